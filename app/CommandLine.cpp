@@ -1,0 +1,75 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace app {
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+  if (text.empty()) return false;
+  if constexpr (std::is_floating_point_v<T>) {
+    char* end = nullptr;
+    const std::string s(text);
+    out = static_cast<T>(std::strtod(s.c_str(), &end));
+    return end && *end == '\0';
+  } else {
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && ptr == text.data() + text.size();
+  }
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: hordeway [options]\n"
+         "  --headless          run without a window (drawing skipped)\n"
+         "  --seed N            seed for every random draw (default: from the clock)\n"
+         "  --fixed-dt S        every frame lasts exactly S seconds (repeatable runs)\n"
+         "  --frames N          stop after N frames\n"
+         "  --seconds S         stop after S seconds of game time\n"
+         "  --prefs DIR         keep preferences in DIR (created when missing)\n"
+         "  --help              show this text\n";
+}
+
+Options ParseCommandLine(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&](std::string_view& out) {
+      if (i + 1 >= argc) {
+        o.errors.push_back(std::string(arg) + " needs a value");
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--seed") {
+      if (value(v) && !ParseNumber(v, o.seed)) o.errors.push_back("--seed needs a whole number, got '" + std::string(v) + "'");
+      o.seedGiven = true;
+    } else if (arg == "--fixed-dt") {
+      if (value(v) && (!ParseNumber(v, o.fixedDt) || o.fixedDt <= 0.0f || o.fixedDt > 1.0f))
+        o.errors.push_back("--fixed-dt needs seconds between 0 and 1, got '" + std::string(v) + "'");
+    } else if (arg == "--frames") {
+      if (value(v) && (!ParseNumber(v, o.frames) || o.frames < 0))
+        o.errors.push_back("--frames needs a count, got '" + std::string(v) + "'");
+    } else if (arg == "--seconds") {
+      if (value(v) && (!ParseNumber(v, o.seconds) || o.seconds < 0.0f))
+        o.errors.push_back("--seconds needs a duration, got '" + std::string(v) + "'");
+    } else if (arg == "--prefs") {
+      if (value(v)) o.prefsDir = std::string(v);
+    } else {
+      o.errors.push_back("unknown option '" + std::string(arg) + "'");
+    }
+  }
+  return o;
+}
+
+}  // namespace app

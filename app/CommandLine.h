@@ -1,0 +1,27 @@
+#pragma once
+// The command line of the hordeway program.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool help = false;
+  bool headless = false;            ///< no window: the same game, drawing skipped
+  uint64_t seed = 0;                ///< 0: seeded from the clock
+  bool seedGiven = false;
+  float fixedDt = 0.0f;             ///< > 0: every frame lasts exactly this (repeatable runs)
+  int64_t frames = -1;              ///< stop after this many frames (-1: no limit)
+  float seconds = -1.0f;            ///< stop after this much game time (-1: no limit)
+  std::string prefsDir;             ///< preferences folder; empty: the user's data folder
+  std::vector<std::string> errors;  ///< bad flags, in order
+};
+
+/// Parses argv; problems are collected in Options::errors rather than thrown.
+Options ParseCommandLine(int argc, char** argv);
+std::string UsageText();
+
+}  // namespace app

@@ -1,0 +1,19 @@
+# Warnings, ccache and sanitizers for every target of the project.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+add_library(hordeway_options INTERFACE)
+target_compile_options(hordeway_options INTERFACE -Wall -Wextra)
+# The whole build agrees on nlohmann-json's diagnostics: it changes the library's ABI namespace.
+target_compile_definitions(hordeway_options INTERFACE JSON_DIAGNOSTICS=1
+  HORDEWAY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+if(HORDEWAY_SANITIZE)
+  target_compile_options(hordeway_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(hordeway_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,47 @@
+#pragma once
+// Every scene object and component is an Object with a generation-checked id, so that a
+// reference to it can tell, long after, whether it still exists.
+
+#include <cstdint>
+#include <functional>
+
+namespace engine {
+
+struct TypeInfo;
+
+/// Slot and generation in the object table; all-zero is the null id.
+struct ObjectId {
+  uint32_t index = 0;       ///< slot in the object table, 0 is never used
+  uint32_t generation = 0;  ///< bumped each time the slot is reused
+  bool IsNull() const { return index == 0; }
+  bool operator==(const ObjectId&) const = default;
+};
+
+struct ObjectIdHash {
+  size_t operator()(const ObjectId& id) const noexcept {
+    return std::hash<uint64_t>{}((uint64_t(id.generation) << 32) | id.index);
+  }
+};
+
+/// Base of SceneObject and Component. Not copyable: copies of scene content are made by
+/// Scene::Instantiate, which knows which references must point into the copy.
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  ObjectId id() const { return id_; }
+  virtual const TypeInfo& Type() const = 0;
+
+  /// The live object of an id, or nullptr once it has been destroyed.
+  static Object* Resolve(ObjectId id);
+  /// Number of live objects, for leak checks in tests.
+  static size_t LiveCount();
+
+ private:
+  ObjectId id_;  ///< assigned at construction, released at destruction
+};
+
+}  // namespace engine

@@ -1,0 +1,204 @@
+#pragma once
+// Scene: owns every scene object, runs the frame and finds things.
+//
+// One Tick(dt) is one frame, in this order:
+//   1. the clock advances; systems' OnFrameStart (input)
+//   2. Start of every component queued before this frame
+//   3. as many physics steps as the elapsed game time needs, at fixedDeltaTime each:
+//      FixedUpdate, then systems' OnFixedStep (the physics step and its trigger events)
+//   4. Update
+//   5. sequences whose wait is over (next frame, seconds, conditions)
+//   6. LateUpdate, then systems' OnLateFrame
+//   7. systems' OnDraw
+//   8. sequences waiting for the end of the frame
+//   9. due delayed destructions, then the destruction sweep; systems' OnFrameEnd
+// Objects created during a frame take part from the next one. Destroy only marks: the object
+// and its code stay usable until step 9, where each handle is looked up again, so destroying
+// twice, or a parent and its child, is harmless.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/SequenceRunner.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Scene;
+
+struct SceneOptions {
+  float fixedDeltaTime = 0.02f;  ///< seconds per physics step
+  uint64_t seed = 0x5eed;        ///< seed of the scene's Random
+};
+
+/// An engine module that takes part in the frame (physics, rendering, input). Owned by the scene.
+class SceneSystem {
+ public:
+  explicit SceneSystem(Scene& scene) : scene_(scene) {}
+  virtual ~SceneSystem() = default;
+  virtual void OnFrameStart() {}
+  virtual void OnFixedStep(float /*dt*/) {}
+  virtual void OnLateFrame() {}
+  virtual void OnDraw() {}
+  virtual void OnFrameEnd() {}
+  Scene& scene() const { return scene_; }
+
+ private:
+  Scene& scene_;
+};
+
+class Scene {
+ public:
+  explicit Scene(SceneOptions options = {});
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // ---- objects -----------------------------------------------------------------------------
+  /// A new empty object, active, at the parent's origin (or the world origin).
+  SceneObject& CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
+  /// Copies a template (or a live object) with every declared field value as it is now; references
+  /// into the copied tree point into the copy. The copy is awake before this returns and starts
+  /// in the next frame. Local placement is kept, relative to `parent` when given.
+  SceneObject& Instantiate(const SceneObject& source, Transform* parent = nullptr);
+  /// The same, placed at a world position and rotation.
+  SceneObject& Instantiate(const SceneObject& source, const Vec3& position, const Quat& rotation,
+                           Transform* parent = nullptr);
+  /// Marks a scene object (with its children) or a single component for destruction at the end of
+  /// this frame, or after `delaySeconds` of game time. Transforms and template objects are refused.
+  void Destroy(Object* object, float delaySeconds = 0.0f);
+  void Destroy(Object& object, float delaySeconds = 0.0f) { Destroy(&object, delaySeconds); }
+  template <class T>
+  void Destroy(const Ref<T>& ref, float delaySeconds = 0.0f) {
+    if (T* t = ref.get()) Destroy(static_cast<Object*>(t), delaySeconds);
+  }
+  /// Destroys every root object not marked dontDestroyOnLoad or hidden (at the end of the frame).
+  void UnloadAll();
+
+  // ---- finding ------------------------------------------------------------------------------
+  /// The first active, visible object with that name, in creation order; a name with '/' is a
+  /// path from a root object ("Canvas/Panel/Button").
+  SceneObject* Find(std::string_view nameOrPath) const;
+  /// Every object with that name, in creation order.
+  void FindAllByName(std::string_view name, std::vector<SceneObject*>& out, bool includeInactive = false) const;
+  /// Components of type T (or derived), in creation order, from an index kept per type.
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    return static_cast<T*>(FindFirstOfType(T::StaticType(), includeInactive));
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    ForEachOfType(T::StaticType(), includeInactive, [&](Component& c) { out.push_back(static_cast<T*>(&c)); });
+    return out;
+  }
+  /// Visits components of type T without allocating.
+  template <class T, class Fn>
+  void ForEachObjectOfType(Fn&& fn, bool includeInactive = false) const {
+    ForEachOfType(T::StaticType(), includeInactive, [&](Component& c) { fn(static_cast<T&>(c)); });
+  }
+  Component* FindFirstOfType(const TypeInfo& type, bool includeInactive) const;
+  void ForEachOfType(const TypeInfo& type, bool includeInactive, const std::function<void(Component&)>& fn) const;
+  /// Root objects, in creation order (hidden ones included).
+  std::vector<SceneObject*> Roots() const;
+  size_t objectCount() const { return objects_.size(); }
+
+  // ---- the frame ----------------------------------------------------------------------------
+  /// Runs one frame of `dt` unscaled seconds.
+  void Tick(float dt);
+  bool inTick() const { return inTick_; }
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  SequenceRunner& sequences() { return sequences_; }
+
+  void SendApplicationPause(bool paused);
+  void SendApplicationQuit();
+
+  // ---- systems and services -----------------------------------------------------------------
+  /// The scene's system of type S, created (with the scene as its argument) on first use.
+  template <class S>
+  S& System() {
+    auto it = systemIndex_.find(std::type_index(typeid(S)));
+    if (it != systemIndex_.end()) return static_cast<S&>(*it->second);
+    auto owned = std::make_unique<S>(*this);
+    S& ref = *owned;
+    systemIndex_[std::type_index(typeid(S))] = owned.get();
+    systems_.push_back(std::move(owned));
+    return ref;
+  }
+  template <class S>
+  S* FindSystem() const {
+    auto it = systemIndex_.find(std::type_index(typeid(S)));
+    return it == systemIndex_.end() ? nullptr : static_cast<S*>(it->second);
+  }
+  /// Platform services the application owns (preferences, input, ...), not owned by the scene.
+  template <class T>
+  void SetService(T* service) {
+    services_[std::type_index(typeid(T))] = service;
+  }
+  template <class T>
+  T* FindService() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+  friend class Transform;
+
+  void Register(Component& c);
+  void OnRenamed(SceneObject& o, const std::string& oldName);
+  void AwakeAndEnable(Component& c);
+  void DisableAndStop(Component& c);
+  void ActivateTree(SceneObject& root);
+  void OnActiveChanged(SceneObject& root, bool wasActiveInHierarchy);
+  SceneObject& CopyTree(const SceneObject& source, Transform* parent,
+                        std::unordered_map<const Object*, Object*>& map,
+                        std::vector<std::pair<const Component*, Component*>>& pairs);
+  void RunStarts();
+  void RunFixedStep();
+  void Sweep();
+  void DestroyNow(SceneObject& root);
+  void DestroyComponentNow(Component& c);
+  void Compact();
+  static bool IsFindable(const Component& c, bool includeInactive);
+
+  SceneOptions options_;
+  Time time_;
+  Random random_;
+  SequenceRunner sequences_;
+  double fixedAccumulator_ = 0.0;
+  bool inTick_ = false;
+  int awakeSuspended_ = 0;       ///< > 0 while Instantiate builds a copy: hooks wait for the whole tree
+
+  std::vector<std::unique_ptr<SceneObject>> objects_;  ///< owner; order changes on removal
+  std::unordered_map<std::string, std::vector<SceneObject*>> byName_;  ///< creation order per name
+  std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;  ///< every base type too
+  std::vector<Component*> updateList_, lateUpdateList_, fixedUpdateList_, appList_;
+  std::vector<Component*> startQueue_;
+  std::vector<ObjectId> destroyQueue_;
+  struct TimedDestroy {
+    double at;
+    ObjectId id;
+  };
+  std::vector<TimedDestroy> timedDestroys_;
+  bool needsCompaction_ = false;
+  uint64_t creationSerial_ = 0;
+
+  std::vector<std::unique_ptr<SceneSystem>> systems_;
+  std::unordered_map<std::type_index, SceneSystem*> systemIndex_;
+  std::unordered_map<std::type_index, void*> services_;
+};
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#include "engine/core/SceneObject.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+const TypeInfo& SceneObject::StaticType() {
+  static const TypeInfo info = [] {
+    TypeInfo t;
+    t.name = "SceneObject";
+    return t;
+  }();
+  return info;
+}
+
+SceneObject::SceneObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {
+  auto transform = std::make_unique<Transform>();
+  transform->owner_ = this;
+  transform->awake_ = true;  // the transform has no behaviour; it is never queued for hooks
+  transform->started_ = true;
+  transform_ = transform.get();
+  components_.push_back(std::move(transform));
+}
+
+SceneObject::~SceneObject() {
+  // Components go last-added first, so none outlives what it was added after.
+  while (!components_.empty()) components_.pop_back();
+}
+
+std::unique_ptr<SceneObject> SceneObject::CreatePrototype(std::string name) {
+  return std::unique_ptr<SceneObject>(new SceneObject(nullptr, std::move(name)));
+}
+
+void SceneObject::SetName(std::string name) {
+  if (name == name_) return;
+  std::string old = std::move(name_);
+  name_ = std::move(name);
+  if (scene_) scene_->OnRenamed(*this, old);
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  const bool wasActive = activeInHierarchy_;
+  activeSelf_ = active;
+  const Transform* parent = transform_->parent();
+  RefreshActiveInHierarchy(parent ? parent->gameObject().activeInHierarchy_ : true);
+  if (scene_ && wasActive != activeInHierarchy_) scene_->OnActiveChanged(*this, wasActive);
+}
+
+void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
+  activeInHierarchy_ = parentActive && activeSelf_;
+  for (Transform* child : transform_->children()) child->gameObject().RefreshActiveInHierarchy(activeInHierarchy_);
+}
+
+Component* SceneObject::AddComponent(const TypeInfo& type) {
+  if (!type.isComponent || !type.create) {
+    Log::Error(std::string("cannot add component '") + type.name + "': it is abstract or not a component");
+    return nullptr;
+  }
+  if (&type == &Transform::StaticType()) {
+    Log::Error("an object has exactly one Transform; it cannot be added");
+    return nullptr;
+  }
+  std::unique_ptr<Component> component = type.create();
+  Component* raw = component.get();
+  AttachComponent(std::move(component), type);
+  return raw;
+}
+
+void SceneObject::AttachComponent(std::unique_ptr<Component> component, const TypeInfo& /*type*/) {
+  Component& c = *component;
+  c.owner_ = this;
+  components_.push_back(std::move(component));
+  if (scene_) scene_->Register(c);
+}
+
+Component* SceneObject::GetComponent(const TypeInfo& type) const {
+  for (const auto& c : components_)
+    if (!c->dying_ && c->Type().IsA(type)) return c.get();
+  return nullptr;
+}
+
+Component* SceneObject::GetComponentInChildren(const TypeInfo& type, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (Component* c = GetComponent(type)) return c;
+  for (Transform* child : transform_->children())
+    if (Component* c = child->gameObject().GetComponentInChildren(type, includeInactive)) return c;
+  return nullptr;
+}
+
+Component* SceneObject::GetComponentInParent(const TypeInfo& type) const {
+  for (const Transform* t = transform_; t; t = t->parent())
+    if (Component* c = t->gameObject().GetComponent(type)) return c;
+  return nullptr;
+}
+
+namespace detail {
+[[noreturn]] void FailNullRef(const char* typeName) {
+  Log::Error(std::string("a Ref<") + typeName + "> was used after its target was destroyed (or was never set)");
+  std::abort();
+}
+
+Object* SelectFrom(SceneObject& object, const TypeInfo& wanted) {
+  if (&wanted == &SceneObject::StaticType()) return &object;
+  return object.GetComponent(wanted);
+}
+}  // namespace detail
+
+}  // namespace engine

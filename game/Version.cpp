@@ -1,0 +1,1 @@
+int GameLibraryVersion() { return 1; }

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "support/SceneFixture.h"
+
+using namespace engine;
+
+namespace {
+void ExpectNear(const Vec3& a, const Vec3& b, const char* what = "") {
+  EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
+  EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
+  EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+}
+}  // namespace
+
+TEST(Euler, YIsTheHeadingAndAxesFollowTheGameConvention) {
+  struct Case {
+    Vec3 euler;
+    Vec3 forward, right, up;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+      {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},    // a positive heading turns forward toward +x
+      {{0, -90, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {{0, 180, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+      {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},    // a positive pitch looks down
+      {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},    // a positive roll turns right up
+  };
+  for (const Case& c : cases) {
+    const Quat q = EulerToQuat(c.euler);
+    ExpectNear(q * Vectors::forward, c.forward, "forward");
+    ExpectNear(q * Vectors::right, c.right, "right");
+    ExpectNear(q * Vectors::up, c.up, "up");
+  }
+}
+
+TEST(Euler, AnglesComeBackInZeroTo360) {
+  const Vec3 cases[] = {{10, 20, 30}, {0, 270, 0}, {-30, -45, 0}, {45, 300, 15}, {0, 62.5f, 0}};
+  for (const Vec3& e : cases) {
+    const Vec3 back = QuatToEuler(EulerToQuat(e));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_GE(back[i], 0.0f);
+      EXPECT_LT(back[i], 360.0f);
+    }
+    // Same rotation, whatever the representation.
+    EXPECT_LT(AngleBetween(EulerToQuat(back), EulerToQuat(e)), 1e-2f);
+  }
+  EXPECT_NEAR(QuatToEuler(EulerToQuat({0, -90, 0})).y, 270.0f, 1e-3f);
+}
+
+TEST(Transform, LookAtTurnsForwardToTheTarget) {
+  SceneFixture f;
+  Transform& t = f.scene.CreateObject("eye").transform();
+  t.SetPosition({1, 0, 1});
+  t.LookAt(Vec3{5, 0, 1});
+  EXPECT_NEAR(t.eulerAngles().y, 90.0f, 1e-3f);
+  t.LookAt(Vec3{1, 0, -3});
+  EXPECT_NEAR(t.eulerAngles().y, 180.0f, 1e-3f);
+  t.LookAt(Vec3{1, -4, 1});  // straight down: still a valid rotation
+  ExpectNear(t.forward(), {0, -1, 0});
+  const Vec3 before = t.forward();
+  t.LookAt(t.position());  // onto itself: nothing changes
+  ExpectNear(t.forward(), before);
+}
+
+TEST(Transform, WorldValuesFollowTheParent) {
+  SceneFixture f;
+  Transform& parent = f.scene.CreateObject("parent").transform();
+  Transform& child = f.scene.CreateObject("child", &parent).transform();
+  parent.SetPosition({10, 0, 0});
+  parent.SetEulerAngles({0, 90, 0});
+  parent.SetLocalScale({2, 2, 2});
+  child.SetLocalPosition({0, 0, 1});
+  ExpectNear(child.position(), {12, 0, 0});
+  ExpectNear(child.forward(), {1, 0, 0});
+  child.SetPosition({10, 0, 4});
+  ExpectNear(child.localPosition(), {-2, 0, 0});
+  ExpectNear(parent.InverseTransformPoint(child.position()), child.localPosition());
+  parent.SetPosition({0, 0, 0});
+  ExpectNear(child.position(), {0, 0, 4}, "moving the parent moves the cached child");
+}
+
+TEST(Transform, ReparentingKeepsOrReplacesWorldPlacement) {
+  SceneFixture f;
+  Transform& a = f.scene.CreateObject("a").transform();
+  Transform& b = f.scene.CreateObject("b").transform();
+  Transform& c = f.scene.CreateObject("c").transform();
+  b.SetPosition({5, 0, 0});
+  c.SetPosition({1, 2, 3});
+  c.SetParent(&b);
+  ExpectNear(c.position(), {1, 2, 3});
+  ExpectNear(c.localPosition(), {-4, 2, 3});
+  c.SetParent(&a, false);
+  ExpectNear(c.position(), {-4, 2, 3}, "local values kept");
+  {
+    LogCapture capture;
+    a.SetParent(&c);
+    EXPECT_EQ(capture.CountAtLeast(LogLevel::Error), 1) << "a cycle is refused";
+  }
+  EXPECT_EQ(a.parent(), nullptr);
+}
+
+TEST(Transform, SiblingOrderCanBeChanged) {
+  SceneFixture f;
+  Transform& root = f.scene.CreateObject("root").transform();
+  Transform& x = f.scene.CreateObject("x", &root).transform();
+  Transform& y = f.scene.CreateObject("y", &root).transform();
+  Transform& z = f.scene.CreateObject("z", &root).transform();
+  EXPECT_EQ(z.GetSiblingIndex(), 2);
+  z.SetAsFirstSibling();
+  EXPECT_EQ(root.children(), (std::vector<Transform*>{&z, &x, &y}));
+  x.SetAsLastSibling();
+  EXPECT_EQ(root.children(), (std::vector<Transform*>{&z, &y, &x}));
+  y.SetSiblingIndex(99);
+  EXPECT_EQ(root.children(), (std::vector<Transform*>{&z, &x, &y}));
+  EXPECT_EQ(root.Find("x"), &x);
+  EXPECT_EQ(root.Find("nope"), nullptr);
+}
+
+TEST(Transform, VersionGrowsWhenTheWorldPlacementChanges) {
+  SceneFixture f;
+  Transform& parent = f.scene.CreateObject("parent").transform();
+  Transform& child = f.scene.CreateObject("child", &parent).transform();
+  (void)child.position();
+  const uint64_t v = child.version();
+  (void)child.position();
+  EXPECT_EQ(child.version(), v) << "reading changes nothing";
+  parent.SetPosition({1, 0, 0});
+  EXPECT_GT(child.version(), v);
+}
