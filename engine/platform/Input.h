@@ -1,0 +1,90 @@
+#pragma once
+// Touches, the mouse and a few keys, as game code reads them in a frame.
+//
+// Positions are in screen pixels with the origin at the bottom-left corner (y grows upward).
+// The window (SDL) and scripted input (tests, --input files) feed events at any time; they
+// take effect together at the start of the next frame, so a whole frame sees one state.
+// The mouse's left button is also the primary pointer, and stands in for a single touch
+// (id 0) while no touch device has been used; the first touch drives the primary pointer.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;             ///< stable while the finger is down
+  Vec2 position{0, 0};          ///< pixels, origin bottom-left
+  Vec2 deltaPosition{0, 0};     ///< movement since the previous frame
+  TouchPhase phase = TouchPhase::Began;
+};
+
+enum class Key { Escape, F1, F11, Space, Enter, Left, Right, Up, Down, Count };
+
+class Input : public SceneSystem {
+ public:
+  explicit Input(Scene& scene) : SceneSystem(scene) {}
+  /// The scene's input system, created on first use.
+  static Input& Of(Scene& scene) { return scene.System<Input>(); }
+
+  // ---- reading, during a frame -------------------------------------------------------------
+  int touchCount() const { return static_cast<int>(touches_.size()); }
+  const Touch& GetTouch(int index) const { return touches_.at(static_cast<size_t>(index)); }
+  const std::vector<Touch>& touches() const { return touches_; }
+  /// The primary pointer (left mouse button or first touch) is held.
+  bool GetMouseButton(int button) const { return button == 0 && pointerHeld_; }
+  /// It went down in this frame.
+  bool GetMouseButtonDown(int button) const { return button == 0 && pointerDown_; }
+  /// It was released in this frame.
+  bool GetMouseButtonUp(int button) const { return button == 0 && pointerUp_; }
+  Vec2 mousePosition() const { return pointerPosition_; }
+  bool GetKey(Key k) const { return keys_[static_cast<int>(k)]; }
+  bool GetKeyDown(Key k) const { return keysDown_[static_cast<int>(k)]; }
+  int screenWidth() const { return screenWidth_; }
+  int screenHeight() const { return screenHeight_; }
+
+  // ---- feeding, between or during frames ----------------------------------------------------
+  void SetScreenSize(int width, int height);
+  /// A finger of a touch device (SDL finger events, scripted touches).
+  void FingerDown(int fingerId, Vec2 position);
+  void FingerMove(int fingerId, Vec2 position);
+  void FingerUp(int fingerId, Vec2 position);
+  void FingerCancel(int fingerId);
+  /// The mouse: the left button is the primary pointer; it is touch 0 while no touch device is used.
+  void MouseDown(Vec2 position);
+  void MouseMove(Vec2 position);
+  void MouseUp(Vec2 position);
+  void KeyDown(Key k);
+  void KeyUp(Key k);
+  /// Lifts every finger and button (focus lost, scene rebuilt).
+  void ReleaseAll();
+
+  void OnFrameStart() override;
+
+ private:
+  enum class EventKind { Down, Move, Up, Cancel, KeyDown, KeyUp };
+  struct Event {
+    EventKind kind;
+    int id;
+    Vec2 position;
+    bool mouse;
+  };
+  void Apply(const Event& e);
+
+  std::vector<Event> queue_;
+  std::vector<Touch> touches_;
+  bool touchDeviceUsed_ = false;
+  bool pointerHeld_ = false, pointerDown_ = false, pointerUp_ = false;
+  int pointerFinger_ = -1;  ///< finger driving the primary pointer, -1 for none
+  Vec2 pointerPosition_{0, 0};
+  bool keys_[static_cast<int>(Key::Count)] = {};
+  bool keysDown_[static_cast<int>(Key::Count)] = {};
+  int screenWidth_ = 1080, screenHeight_ = 1920;
+};
+
+}  // namespace engine
