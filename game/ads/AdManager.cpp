@@ -1,0 +1,24 @@
+#include "game/ads/AdManager.h"
+
+#include "game/ads/AdResponses.h"
+
+HW_REGISTER_COMPONENT(AdManager);
+
+engine::Ref<AdManager> AdManager::instance;
+
+void AdManager::Awake() {
+  if (AdManager* existing = instance.get(); existing && existing != this && existing->sceneOrNull() == sceneOrNull()) {
+    scene().Destroy(this);
+    return;
+  }
+  instance = this;
+  gameObject().SetDontDestroyOnLoad(true);
+}
+
+void AdManager::ShowInterstitial(InterstitialCompletion OnComplete) {
+  if (OnComplete) OnComplete();
+}
+
+void AdManager::ShowRewarded(RewardedResult callback) {
+  if (callback) callback(false, AdResponses::cantConnectAdService);
+}

@@ -1,0 +1,3 @@
+#include "game/road/NPCMultipliers.h"
+
+HW_REGISTER_COMPONENT(NPCMultipliers);
