@@ -36,16 +36,6 @@ bool LoadFloats(float* out, int n, const Json& j, std::string& err) {
   return true;
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#endif
-Json SaveString(const std::string& v) { return Json(v); }
-Json SaveString(const char* v) { return Json(v); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
 Json SaveFloats(const float* v, int n) {
   Json a = Json::array();
   for (int i = 0; i < n; ++i) a.push_back(v[i]);

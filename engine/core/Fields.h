@@ -163,17 +163,10 @@ struct FieldTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> : PlainCopy
   }
 };
 
-namespace detail {
-// Out of line: GCC 12 inlines nlohmann's string construction and warns falsely about it
-// (-Warray-bounds) in every file that declares a string or enum field.
-Json SaveString(const std::string& v);
-Json SaveString(const char* v);
-}  // namespace detail
-
 template <>
 struct FieldTraits<std::string> : PlainCopy<std::string> {
   static constexpr FieldKind kind = FieldKind::String;
-  static Json Save(const std::string& v, FieldSaveContext&) { return detail::SaveString(v); }
+  static Json Save(const std::string& v, FieldSaveContext&) { return v; }
   static bool Load(std::string& v, const Json& j, FieldLoadContext&, std::string& err) {
     if (!j.is_string()) return err = std::string("expected a string, got ") + JsonTypeName(j), false;
     v = j.get<std::string>();
@@ -187,7 +180,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E> && HasEnumInfo<E>::valu
   static const EnumInfo* Enum() { return &EnumInfoOf(E{}); }
   static Json Save(const E& v, FieldSaveContext&) {
     const char* n = Enum()->NameOf(static_cast<int32_t>(v));
-    return n ? detail::SaveString(n) : Json(static_cast<int32_t>(v));
+    return n ? Json(n) : Json(static_cast<int32_t>(v));
   }
   static bool Load(E& v, const Json& j, FieldLoadContext&, std::string& err) {
     if (j.is_string()) {
