@@ -33,6 +33,7 @@ void GameManager::DeclareFields(engine::Fields<GameManager>& f) {
   f.Add("npcBlue", &GameManager::npcBlue);
   f.Add("giantBlue", &GameManager::giantBlue);
   f.Add("collectedPowerUps", &GameManager::collectedPowerUps);
+  f.Add("sDetector", &GameManager::sDetector);
   f.Add("destroyForts", &GameManager::destroyForts);
 }
 

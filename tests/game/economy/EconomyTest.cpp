@@ -15,18 +15,6 @@
 
 namespace {
 
-/// An ad network that answers every rewarded request with a fixed result, and counts requests.
-class ScriptedAdManager : public AdManager {
-  HW_COMPONENT(ScriptedAdManager, AdManager)
- public:
-  bool succeed = true;
-  int rewardedRequests = 0;
-  void ShowRewarded(RewardedResult callback) override {
-    ++rewardedRequests;
-    if (callback) callback(succeed, succeed ? "" : AdResponses::cantConnectAdService);
-  }
-};
-
 /// A game manager that never started, with its economy, the stores it writes and an interface
 /// that records the messages shown and the coins flown.
 struct EconomyFixture : SceneFixture {
@@ -125,7 +113,7 @@ TEST(Economy, APurchaseShortOfCoinsIsPaidByAnAdvertisementThatLeavesTheBalanceAl
   EXPECT_TRUE(f.prefs.hasUnsavedChanges()) << "the ad path waits for the next flush";
   EXPECT_EQ(log.Count("Reward Received "), 1);
 
-  f.ads->succeed = false;
+  f.ads->rewardedSucceeds = false;
   f.economy->BuyGiantPowerUpgrade();
   EXPECT_EQ(f.economy->GetGiantPowerLevel(), 1);
   EXPECT_EQ(log.Count(AdResponses::cantConnectAdService), 1);
@@ -234,7 +222,7 @@ TEST(Economy, RewardMultiplicationFliesTheCoinsAndContinuesOnlyOnSuccess) {
   f.economy->MultiplyReward(2.0f, [&] { ++continued; });
   EXPECT_EQ(f.balance(), 200);
   EXPECT_EQ(continued, 1);
-  f.ads->succeed = false;
+  f.ads->rewardedSucceeds = false;
   f.economy->MultiplyReward(3.0f, [&] { ++continued; });
   EXPECT_EQ(f.balance(), 200);
   EXPECT_EQ(continued, 1);

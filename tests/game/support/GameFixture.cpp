@@ -37,6 +37,39 @@ int RecordingAnalytics::Count(const std::string& event) const {
   return static_cast<int>(std::count(events.begin(), events.end(), event));
 }
 
+// ---- ScriptedAdManager ------------------------------------------------------------------------
+
+void ScriptedAdManager::ShowInterstitial(InterstitialCompletion OnComplete) {
+  ++interstitialRequests;
+  for (int i = 0; i < completionsPerInterstitial; ++i)
+    if (OnComplete) OnComplete();
+}
+
+void ScriptedAdManager::ShowRewarded(RewardedResult callback) {
+  ++rewardedRequests;
+  if (callback) callback(rewardedSucceeds, rewardedSucceeds ? "" : "Could not connect to ad services");
+}
+
+// ---- SetField -----------------------------------------------------------------------------------
+
+void SetField(engine::Component& component, const std::string& field, const engine::Json& value) {
+  struct NoReferences : engine::FieldLoadContext {
+    engine::SceneObject* FindInside(std::string_view) override { return nullptr; }
+    engine::SceneObject* FindTemplate(std::string_view, std::string& error) override {
+      error = "no templates here";
+      return nullptr;
+    }
+    std::shared_ptr<const void> LoadAsset(std::string_view, std::string_view, std::string& error) override {
+      error = "no assets here";
+      return nullptr;
+    }
+  } context;
+  const engine::FieldInfo* info = component.Type().FindField(field);
+  ASSERT_NE(info, nullptr) << component.Type().name << " has no field " << field;
+  std::string error;
+  EXPECT_TRUE(info->load(static_cast<engine::Object*>(&component), value, context, error)) << error;
+}
+
 // ---- Prototypes ----------------------------------------------------------------------------------
 
 Prototypes::~Prototypes() {
@@ -214,3 +247,9 @@ NPC& GameFixture::SpawnUnit(const std::string& tag, Vec3 position) {
 
 void GameFixture::SetLevelsCompleted(int levels) { prefs.SetInt("totalLevelCompleted", levels); }
 void GameFixture::SetStagesCompleted(int stages) { prefs.SetInt("totalStageCompleted", stages); }
+
+ScriptedAdManager& GameFixture::AddAds() { return scene.CreateObject("Ads").AddComponent<ScriptedAdManager>(); }
+
+bool GameFixture::RunUntilState(GameStates state, float maxSeconds) {
+  return RunUntil([&] { return gm().gameState() == state; }, maxSeconds);
+}

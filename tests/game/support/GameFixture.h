@@ -20,6 +20,8 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Prefs.h"
+#include "game/ads/AdManager.h"
+#include "game/core/GameStates.h"
 #include "game/level/LevelType.h"
 
 class GameManager;
@@ -41,6 +43,19 @@ struct RecordingAnalytics : engine::Analytics {
   void DesignEvent(const std::string& eventName) override { events.push_back("design:" + eventName); }
   void NamedEvent(const std::string& eventName) override { events.push_back("named:" + eventName); }
   int Count(const std::string& event) const;
+};
+
+/// An ad network with scripted answers: rewarded ads succeed or fail as told, and an interstitial
+/// runs its completion `completionsPerInterstitial` times (a stray second call included).
+class ScriptedAdManager : public AdManager {
+  HW_COMPONENT(ScriptedAdManager, AdManager)
+ public:
+  bool rewardedSucceeds = true;
+  int completionsPerInterstitial = 1;
+  int rewardedRequests = 0;
+  int interstitialRequests = 0;
+  void ShowInterstitial(InterstitialCompletion OnComplete) override;
+  void ShowRewarded(RewardedResult callback) override;
 };
 
 /// Objects outside the scene that act as templates. Owns them; children go before parents.
@@ -77,6 +92,9 @@ struct GameContent {
   engine::SceneObject* coinBurst = nullptr;
 };
 
+/// Sets a designer field by name, as a template would; fails the test on a bad name or value.
+void SetField(engine::Component& component, const std::string& field, const engine::Json& value);
+
 class GameFixture {
  public:
   explicit GameFixture(int mazeCount = 3, int bossCount = 2, float frameTime = 0.02f, uint64_t seed = 7);
@@ -104,6 +122,10 @@ class GameFixture {
   /// Levels completed, as the preferences hold it; seeds a profile before Boot.
   void SetLevelsCompleted(int levels);
   void SetStagesCompleted(int stages);
+  /// Puts a scripted ad network in the scene.
+  ScriptedAdManager& AddAds();
+  /// Runs until the state is `state`; false if not within `maxSeconds`.
+  bool RunUntilState(GameStates state, float maxSeconds);
 
   float dt;
   GameContent content;  ///< outlives the scene: its Refs point at these templates
