@@ -5,6 +5,7 @@
 #include "game/economy/Economy.h"
 #include "game/level/RoadNode.h"
 #include "game/player/Player.h"
+#include "game/ui/UIManager.h"
 #include "tests/game/support/GameFixture.h"
 
 TEST(GameFlow, BootEndsInTheMenuWithTwoNodesAndACannon) {
@@ -52,4 +53,37 @@ TEST(GameFlow, DestroyFortsRunsTheWholeTutorialLevelToItsCompletion) {
   EXPECT_EQ(g.economy().GetLevelCompleteCount(), 1);
   EXPECT_EQ(g.prefs.GetInt("totalLevelCompleted", 0), 1);
   EXPECT_EQ(gm.playerShared.currentStage, 1);
+}
+
+TEST(GameFlow, TheVictoryScreensNextLevelSlidesOnAndABossLevelFollowsEverySecondLevel) {
+  GameFixture g;
+  g.SetLevelsCompleted(1);
+  g.Boot();
+  g.SwipeInMenu();
+  GameManager& gm = g.gm();
+  ASSERT_TRUE(g.RunUntilState(GameStates::gameplay, 4.0f));
+  for (int stage = 1; stage <= 3; ++stage) {
+    gm.destroyForts = true;
+    ASSERT_TRUE(g.RunUntilState(GameStates::victory, 8.0f)) << stage;
+    if (stage < 3) {
+      ASSERT_TRUE(g.RunUntilState(GameStates::gameplay, 5.0f)) << stage;
+    }
+  }
+  ASSERT_TRUE(g.RunUntil([&] { return gm.isLevelVictory; }, 3.0f));
+  auto& nodes = gm.playerShared.nodeDetails;
+  ASSERT_EQ(nodes.size(), 4u);
+  EXPECT_EQ(nodes[3]->levelType, LevelType::Boss) << "laid during the slide into the last stage";
+
+  // The victory screen's next-level action, as the interface starts it.
+  gm.uiManager->StartSequence(gm.CheckCanGoToNextLevel(true));
+  ASSERT_TRUE(g.RunUntilState(GameStates::gameplay, 5.0f));
+  EXPECT_EQ(gm.playerShared.currentNodeIndex, 3);
+  EXPECT_EQ(gm.playerShared.currentStage, 1);
+  EXPECT_EQ(g.CurrentNode()->levelType, LevelType::Boss);
+  EXPECT_EQ(nodes.size(), 5u);
+
+  gm.destroyForts = true;
+  ASSERT_TRUE(g.RunUntilState(GameStates::victory, 8.0f));
+  g.Simulate(1.5f);
+  EXPECT_EQ(g.economy().GetLevelCompleteCount(), 3) << "the boss level ends after its only stage";
 }
