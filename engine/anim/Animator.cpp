@@ -370,7 +370,7 @@ AnimatorValue* Animator::Parameter(std::string_view parameter, AnimatorParameter
                             std::strcmp(call, "GetBool") == 0;
   if (actual != type && !readsTrigger) {
     running_->WarnOnce(parameter, std::string("Animator.") + call + ": '" + std::string(parameter) + "' of controller '" +
-                                      running_->name + "' is a " + AnimatorParameterTypeName(actual) + ", not a " +
+                                      running_->name + "' is of type " + AnimatorParameterTypeName(actual) + ", not " +
                                       AnimatorParameterTypeName(type) + "; ignored");
     return nullptr;
   }
