@@ -18,7 +18,7 @@ struct FieldTraits<AssetRef<T>> {
       v = {};
       return true;
     }
-    if (!j.is_string()) return err = std::string("expected the path of a ") + T::kAssetKind + " asset, got " + JsonTypeName(j), false;
+    if (!j.is_string()) return err = std::string("expected the path of an asset of kind '") + T::kAssetKind + "', got " + JsonTypeName(j), false;
     std::string why;
     std::shared_ptr<const void> asset = ctx.LoadAsset(T::kAssetKind, j.get<std::string>(), why);
     if (!asset) return err = "cannot load " + std::string(T::kAssetKind) + " '" + j.get<std::string>() + "': " + why, false;

@@ -30,6 +30,24 @@ inline std::string RiseClip(const std::string& path, float to, float length, boo
          std::to_string(length) + ", " + std::to_string(to) + "]]}]}";
 }
 
+// A unit-shaped object: the animator on the root, a body below it and a head below that.
+struct Rig {
+  explicit Rig(std::shared_ptr<engine::AnimatorController> c) {
+    root = &f.scene.CreateObject("Model");
+    body = &f.scene.CreateObject("Body", &root->transform()).transform();
+    head = &f.scene.CreateObject("Head", body).transform();
+    anim = &root->AddComponent<engine::Animator>();
+    anim->controller = RefTo(std::move(c));
+  }
+  float y() const { return root->transform().localPosition().y; }
+
+  SceneFixture f;
+  engine::SceneObject* root = nullptr;
+  engine::Transform* body = nullptr;
+  engine::Transform* head = nullptr;
+  engine::Animator* anim = nullptr;
+};
+
 class Tint : public engine::Component {
   HW_COMPONENT(Tint, engine::Component)
  public:

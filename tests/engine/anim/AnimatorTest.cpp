@@ -7,24 +7,6 @@
 using namespace engine;
 
 namespace {
-// A unit-shaped object: the animator on the root, a body below it and a head below that.
-struct Rig {
-  explicit Rig(std::shared_ptr<AnimatorController> c) {
-    root = &f.scene.CreateObject("Model");
-    body = &f.scene.CreateObject("Body", &root->transform()).transform();
-    head = &f.scene.CreateObject("Head", body).transform();
-    anim = &root->AddComponent<Animator>();
-    anim->controller = RefTo(std::move(c));
-  }
-  float y() const { return root->transform().localPosition().y; }
-
-  SceneFixture f;
-  SceneObject* root = nullptr;
-  Transform* body = nullptr;
-  Transform* head = nullptr;
-  Animator* anim = nullptr;
-};
-
 const std::string kStill = R"({"length": 1, "curves": [{"property": "localPosition.y", "keys": [[0, 0]]}]})";
 
 std::string FadeMachine() {
