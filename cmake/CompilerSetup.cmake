@@ -18,13 +18,6 @@ endif()
 target_compile_definitions(hordeway_options INTERFACE JSON_DIAGNOSTICS=1
   HORDEWAY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
-# GCC 12 to 14 report a false -Warray-bounds inside nlohmann-json when JSON_DIAGNOSTICS is on
-# (nlohmann/json issues 3808 and 4819): it fires in any file that parses or builds JSON.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
-   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
-  target_compile_options(hordeway_options INTERFACE -Wno-array-bounds)
-endif()
-
 if(HORDEWAY_SANITIZE)
   target_compile_options(hordeway_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
