@@ -43,6 +43,24 @@ void Animator::OnDisable() {
   if (!gameObject().activeInHierarchy()) restartOnEnable_ = true;
 }
 
+void Animator::OnCopied(const Component& source, const CopyContext& map) {
+  const auto& from = static_cast<const Animator&>(source);
+  seededRest_.clear();
+  auto seed = [&](Object* target, const AnimatedProperty* property, const float* rest) {
+    Object* copy = map.Map(target);
+    if (!copy || copy == target) return;  // only what lies inside the copied tree
+    SeededRest s;
+    s.target = copy->id();
+    s.property = property;
+    std::copy(rest, rest + kStride, s.rest);
+    seededRest_.push_back(s);
+  };
+  for (const Slot& slot : from.slots_)
+    if (Object::Resolve(slot.targetId) == slot.target) seed(slot.target, slot.property, slot.rest);
+  for (const SeededRest& s : from.seededRest_)  // a copy of a copy that has not run yet
+    if (Object* target = Object::Resolve(s.target)) seed(target, s.property, s.rest);
+}
+
 // ---- controllers --------------------------------------------------------------------------------
 
 const AnimatorController* Animator::runtimeController() const {
@@ -129,6 +147,8 @@ uint32_t Animator::SlotFor(Component& target, const AnimatedProperty& property) 
   s.property = &property;
   s.count = static_cast<uint8_t>(property.channelCount());
   property.get(target, s.rest);
+  for (const SeededRest& seed : seededRest_)
+    if (seed.target == s.targetId && seed.property == &property) std::copy(seed.rest, seed.rest + kStride, s.rest);
   slots_.push_back(s);
   return static_cast<uint32_t>(slots_.size() - 1);
 }
@@ -189,6 +209,7 @@ void Animator::Bind() {
       rest_[i * kStride + ch] = pose_[i * kStride + ch] = snapshot_[i * kStride + ch] = r;
     }
   overridesVersion_ = overrides_ ? overrides_->version() : 0;
+  seededRest_.clear();
   bound_ = true;
   if (rebinding && current_.state >= 0 && stateClips_[current_.state].clip.get() != playing) current_.time = 0.0f;
 }

@@ -76,6 +76,9 @@ class Animator final : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  /// A copy of a live animator (a unit cloned at a gate) keeps the source's rest values:
+  /// its own transforms arrive mid-animation and are no rest pose.
+  void OnCopied(const Component& source, const CopyContext& map) override;
 
  private:
   friend class AnimatorSystem;
@@ -139,6 +142,13 @@ class Animator final : public Component {
   std::vector<Channel> channels_;
   std::vector<StateClip> stateClips_;  ///< per state of running_
   std::vector<float> rest_, pose_, blend_, snapshot_;  ///< per slot, kMaxChannels floats each
+
+  struct SeededRest {
+    ObjectId target;
+    const AnimatedProperty* property = nullptr;
+    float rest[AnimatedProperties::kMaxChannels] = {};
+  };
+  std::vector<SeededRest> seededRest_;  ///< from the animator this one was copied from, used by the first Bind
 
   Playhead current_, previous_;
   float fadeElapsed_ = 0.0f;

@@ -333,3 +333,26 @@ TEST(Animator, AReactivatedObjectStartsOverAtTheDefaultState) {
   EXPECT_FLOAT_EQ(r.anim->currentStateTime(), 0.0f) << "played from the start";
   EXPECT_EQ(r.f.scene.System<AnimatorSystem>().count(), 1u);
 }
+
+TEST(Animator, ACopyOfALiveAnimatorKeepsTheSourcesRestPose) {
+  // As at a gate: a unit is cloned mid-stride, so its body arrives displaced.
+  const std::string stride = R"({"length": 1, "loop": true, "curves": [{"path": "Body", "property": "localPosition.z", "keys": [[0, 0], [0.5, 1], [1, 0]]}]})";
+  Rig r(ControllerFrom(R"({"parameters": [{"name": "State", "type": "int", "default": 1}],
+      "states": [{"name": "Idle", "clip": )" + kStill + R"(}, {"name": "Walk", "clip": )" + stride + R"(}],
+      "defaultState": "Walk",
+      "transitions": [{"from": "*", "to": "Idle", "conditions": [{"parameter": "State", "equals": 0}]}]})"));
+  r.body->SetLocalPosition({0, 0, 0.3f});
+  r.f.Frames(1);
+  r.f.Simulate(0.4f);
+  ASSERT_GT(r.body->localPosition().z, 0.5f);
+
+  SceneObject& clone = r.f.scene.Instantiate(*r.root);
+  SceneObject& cloneOfClone = r.f.scene.Instantiate(clone);  // before the first copy has run
+  r.f.Frames(1);
+  for (SceneObject* copy : {&clone, &cloneOfClone}) {
+    copy->GetComponent<Animator>()->SetInteger("State", 0);
+  }
+  r.f.Frames(1);
+  for (SceneObject* copy : {&clone, &cloneOfClone})
+    EXPECT_FLOAT_EQ(copy->transform().Find("Body")->localPosition().z, 0.3f) << "the designer's rest, not the stride it was copied in";
+}
