@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace engine {
 
@@ -28,6 +29,12 @@ float Hermite(const Keyframe& a, const Keyframe& b, float t) {
   const float s2 = s * s;
   const float s3 = s2 * s;
   return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * m0 + (-2 * s3 + 3 * s2) * b.value + (s3 - s2) * m1;
+}
+
+std::string Number(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
 }
 
 float Wrap(WrapMode mode, float t, float first, float length) {
@@ -82,8 +89,8 @@ std::string AnimationCurve::Validate() const {
     if (!std::isfinite(k.time) || !std::isfinite(k.value))
       return "keys[" + std::to_string(i) + "]: time and value must be finite numbers";
     if (i > 0 && !(k.time > keys[i - 1].time))
-      return "keys[" + std::to_string(i) + "]: time " + Json(k.time).dump() + " is not after the previous key's " +
-             Json(keys[i - 1].time).dump() + "; keys go in increasing time order";
+      return "keys[" + std::to_string(i) + "]: time " + Number(k.time) + " is not after the previous key's " +
+             Number(keys[i - 1].time) + "; keys go in increasing time order";
   }
   return {};
 }
