@@ -88,7 +88,7 @@ engine::Sequence GameManager::TransitionSteps(engine::Ref<engine::Transform> src
     if (!self || !src) co_return;
     if (t >= 1.0f) {
       if (player) {
-        player->SetShooting(true);
+        if (player->animator) player->animator->SetBool("isShooting", true);
         player->StopScrollingUV();
       }
       SetGameState(gs);
@@ -274,7 +274,7 @@ engine::Sequence GameManager::TransitionToNextStage(bool bypassRules) {
   t = 0.0f;
   engine::Vec3 previous = p0;
   if (player) {
-    player->SetShooting(false);
+    if (player->animator) player->animator->SetBool("isShooting", false);
     player->StartScrollingUV();
   }
 
@@ -296,7 +296,7 @@ engine::Sequence GameManager::TransitionToNextStage(bool bypassRules) {
   cannon->SetPosition(p2);
   if (arrival) cannon->SetRotation(arrival->rotation());
   if (player) {
-    player->SetShooting(true);
+    if (player->animator) player->animator->SetBool("isShooting", true);
     player->StopScrollingUV();
   }
   playerShared.currentNodeIndex += 1;

@@ -14,6 +14,7 @@ void RoadNode::DeclareFields(engine::Fields<RoadNode>& f) {
   f.Add("attachmentTransform", &RoadNode::attachmentTransform);
   f.Add("nodeAttachmentOffset", &RoadNode::nodeAttachmentOffset);
   f.Add("fortAttachmentOffset", &RoadNode::fortAttachmentOffset);
+  f.Add("slideToMoveAnimator", &RoadNode::slideToMoveAnimator);
   f.Add("ring", &RoadNode::ring);
   f.Add("levelType", &RoadNode::levelType);
   f.Add("fortressTransform", &RoadNode::fortressTransform);

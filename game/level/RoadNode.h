@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Scene.h"
 #include "game/level/LevelType.h"
 
@@ -18,6 +19,7 @@ class RoadNode : public engine::Component {
   engine::Ref<engine::Transform> attachmentTransform;  ///< far end: next node and fortresses
   engine::Vec3 nodeAttachmentOffset{0, 0, 0};          ///< world offset of the next node
   engine::Vec3 fortAttachmentOffset{0, 0, 0};          ///< world offset of random fortresses
+  engine::Ref<engine::Animator> slideToMoveAnimator;   ///< the hint; the cannon drives its bool "blink"
   engine::Ref<engine::Transform> ring;                 ///< takes the cleared-ring material
   /// The fortresses still standing; empty means the stage is won.
   std::vector<engine::Ref<engine::Transform>> forts;

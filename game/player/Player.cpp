@@ -12,6 +12,7 @@ HW_REGISTER_COMPONENT(Player);
 
 void Player::DeclareFields(engine::Fields<Player>& f) {
   f.Add("npcSpawnLocation", &Player::npcSpawnLocation);
+  f.Add("animator", &Player::animator);
   f.Add("uvScroller", &Player::uvScroller);
   f.Add("bgOffset", &Player::bgOffset);
 }
@@ -43,5 +44,3 @@ void Player::StartScrollingUV() {
 void Player::StopScrollingUV() {
   if (uvScroller) uvScroller->SetScrollingSpeed(0.0f, 0);
 }
-
-void Player::SetShooting(bool shooting) { isShooting = shooting; }

@@ -1,6 +1,7 @@
 #pragma once
 // The cannon: the only thing the player controls.
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Scene.h"
 
 class GameManager;
@@ -12,17 +13,15 @@ class Player : public engine::Component {
   static void DeclareFields(engine::Fields<Player>& f);
 
   engine::Ref<engine::Transform> npcSpawnLocation;  ///< the muzzle
+  engine::Ref<engine::Animator> animator;           ///< its bool "isShooting" is the stage flow's
   engine::Ref<GameManager> gm;                      ///< set at start
   engine::Ref<engine::SceneObject> parentGo;        ///< container of the allied units ("_AlliedHUB")
   engine::Ref<UVScroller> uvScroller;               ///< the tread scroller
   engine::Vec3 bgOffset{0, 0, 0};                   ///< handed to the background grid
-  /// What the cannon's animator bool "isShooting" was last set to by the stage flow.
-  bool isShooting = false;
 
   void Start() override;
   void Update() override;
 
   void StartScrollingUV();
   void StopScrollingUV();
-  void SetShooting(bool shooting);
 };

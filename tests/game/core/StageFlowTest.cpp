@@ -146,7 +146,7 @@ TEST(StageFlow, TheLevelStartWalkTakesItsTimeAndEndsOnTheGround) {
   const engine::Vec3 at = g.gm().player->transform().position();
   EXPECT_EQ(at.y, 0.0f);
   EXPECT_NEAR(at.x, 0.5f, 1e-4f);
-  EXPECT_TRUE(g.gm().player->isShooting);
+  EXPECT_TRUE(g.gm().player->animator->GetBool("isShooting"));
 }
 
 TEST(StageFlow, TheSlideIsEasedInAndOut) {

@@ -123,6 +123,13 @@ GameContent::GameContent(int mazeCount, int bossCount) {
   cannon = &cannonRoot.AddComponent<Player>();
   cannon->uvScroller = &protos.Child(cannonRoot, "Tread").AddComponent<UVScroller>();
   cannon->npcSpawnLocation = &protos.Child(cannonRoot, "Muzzle", {0, 0.5f, 0.5f}).transform();
+  // The animator moves the model, never the root that the stage flow drives.
+  engine::Animator& cannonAnimator = protos.Child(cannonRoot, "Body").AddComponent<engine::Animator>();
+  std::string error;
+  const std::string controller = "anim/cannon/cannon.controller.json";
+  cannonAnimator.controller = {engine::AnimatorController::LoadFile(controller, error), controller};
+  EXPECT_TRUE(cannonAnimator.controller) << error;
+  cannon->animator = &cannonAnimator;
 
   SceneObject& builderRoot = protos.Root("LevelBuilder");
   levelBuilder = &builderRoot.AddComponent<StartNode>();
