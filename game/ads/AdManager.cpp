@@ -1,5 +1,6 @@
 #include "game/ads/AdManager.h"
 
+#include "engine/platform/Telemetry.h"
 #include "game/ads/AdResponses.h"
 
 HW_REGISTER_COMPONENT(AdManager);
@@ -16,9 +17,11 @@ void AdManager::Awake() {
 }
 
 void AdManager::ShowInterstitial(InterstitialCompletion OnComplete) {
+  engine::Telemetry::Emit("ad", {{"kind", "interstitial"}, {"shown", false}});
   if (OnComplete) OnComplete();
 }
 
 void AdManager::ShowRewarded(RewardedResult callback) {
+  engine::Telemetry::Emit("ad", {{"kind", "rewarded"}, {"shown", false}});
   if (callback) callback(false, AdResponses::cantConnectAdService);
 }

@@ -4,6 +4,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Analytics.h"
+#include "engine/platform/InstantApp.h"
+#include "game/core/Preferences.h"
+#include "game/economy/SaveLoader.h"
 
 HW_REGISTER_COMPONENT(Executor);
 
@@ -32,7 +35,52 @@ void Executor::Start() {
   if (engine::Analytics* analytics = scene().FindService<engine::Analytics>()) analytics->Initialize();
 }
 
+namespace {
+// The record last applied, so a cookie that stays readable after installation is not applied
+// again over the progress made since.
+constexpr const char* kAppliedKey = "instantSaveApplied";
+
+int32_t Fingerprint(const std::string& text) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
+  return static_cast<int32_t>(hash & 0x7fffffffu) | 1;  // never 0, the value of "none"
+}
+
+// Applies one record read from `text`; false when that record was applied before.
+bool Apply(engine::Prefs& prefs, const std::string& text, const InstantSaveObject& save) {
+  const int32_t print = Fingerprint(text);
+  if (prefs.GetInt(kAppliedKey, 0) == print) {
+    engine::Log::Info("instant progress already applied");
+    return false;
+  }
+  SaveLoader::LoadSave(prefs, save);
+  prefs.SetInt(kAppliedKey, print);
+  return true;
+}
+}  // namespace
+
 void Executor::LoadCookie() {
-  engine::Log::Info("IsNullOrEmpty true");
-  engine::Log::Info("sessionInfo false");
+  engine::InstantApp* platform = scene().FindService<engine::InstantApp>();
+  engine::Prefs& prefs = PreferencesOf(scene());
+  try {
+    const std::string cookie = platform ? platform->GetCookie() : std::string();
+    if (cookie.empty()) {
+      engine::Log::Info("IsNullOrEmpty true");
+    } else {
+      const InstantSaveObject save = InstantSaveObject::FromJson(cookie);  // a bad cookie ends the load
+      engine::Log::Info("IsNullOrEmpty False");
+      Apply(prefs, cookie, save);
+      return;
+    }
+  } catch (const engine::PlatformError& error) {
+    engine::Log::Info(error.what());
+  }
+  const std::string extra = platform ? platform->GetIntentExtra("sessionInfo") : std::string();
+  if (extra.empty()) {
+    engine::Log::Info("sessionInfo false");
+    return;
+  }
+  const InstantSaveObject save = InstantSaveObject::FromJson(extra);
+  engine::Log::Info("sessionInfo true");
+  Apply(prefs, extra, save);
 }

@@ -1,6 +1,7 @@
 #include "game/core/GameManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Telemetry.h"
 #include "game/ads/AdManager.h"
 #include "game/camera/BGManager.h"
 #include "game/camera/CameraHandler.h"
@@ -53,6 +54,7 @@ T* FindOn(engine::SceneObject& object) {
 void GameManager::SetGameState(GameStates state) {
   currentGameState = state;
   if (CameraHandler::StateChanged.HasListeners()) CameraHandler::StateChanged.Emit(state);
+  engine::Telemetry::Emit("state", {{"state", engine::EnumName(state)}});
 }
 
 void GameManager::Start() {

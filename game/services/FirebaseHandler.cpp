@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Analytics.h"
+#include "engine/platform/Telemetry.h"
 #include "game/core/Preferences.h"
 
 HW_REGISTER_COMPONENT(FirebaseHandler);
@@ -20,6 +21,7 @@ void FirebaseHandler::LogEvent() {
     sdk->NamedEvent(firebaseEvent);
     sdk->DesignEvent(firebaseEvent);
   }
+  engine::Telemetry::Emit("analytics", {{"event", firebaseEvent}});
   prefs.SetInt(kLoggedOnceKey, 1);
   loggedOnce = true;
 }

@@ -1,5 +1,7 @@
 #include "game/services/GameAnalyticsEventsHandler.h"
 
+#include "engine/platform/Telemetry.h"
+
 HW_REGISTER_COMPONENT(GameAnalyticsEventsHandler);
 
 void GameAnalyticsEventsHandler::DeclareFields(engine::Fields<GameAnalyticsEventsHandler>& f) {
@@ -22,4 +24,8 @@ void GameAnalyticsEventsHandler::StageFailed(int n, int s) { Send(engine::Progre
 
 void GameAnalyticsEventsHandler::Send(engine::ProgressionStatus status, const std::string& progression) {
   if (engine::Analytics* sdk = scene().FindService<engine::Analytics>()) sdk->ProgressionEvent(status, progression);
+  const char* name = status == engine::ProgressionStatus::Start      ? "start"
+                     : status == engine::ProgressionStatus::Complete ? "complete"
+                                                                     : "fail";
+  engine::Telemetry::Emit("analytics", {{"progression", progression}, {"status", name}});
 }
