@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -84,6 +85,7 @@ AudioDevice::AudioDevice(Kind kind, ALCdevice* device, ALCcontext* context, int 
 }
 
 AudioDevice::~AudioDevice() {
+  for (AudioSystem* user : std::vector<AudioSystem*>(users_)) user->DeviceClosing();
   if (currentDevice == this) {
     alcMakeContextCurrent(nullptr);
     currentDevice = nullptr;

@@ -3,6 +3,9 @@
 // given to scenes as a service: scene.SetService<AudioDevice>(device.get()). It must outlive
 // every scene that plays through it.
 //
+// Scenes should drop the device before it closes; if it closes first, the scenes using it
+// fall silent instead of touching a closed device.
+//
 // Two kinds:
 //   Output    the machine's sound output; OpenAL mixes on its own thread, in real time.
 //   Loopback  mixes only when asked (Render, Advance). Headless runs use it so audio follows
@@ -19,6 +22,8 @@ struct ALCdevice_struct;
 struct ALCcontext_struct;
 
 namespace engine {
+
+class AudioSystem;
 
 class AudioDevice {
  public:
@@ -59,6 +64,7 @@ class AudioDevice {
   bool capturing() const { return capturing_; }
 
  private:
+  friend class AudioSystem;
   AudioDevice(Kind kind, ALCdevice_struct* device, ALCcontext_struct* context, int sampleRate);
   static std::unique_ptr<AudioDevice> Create(Kind kind, ALCdevice_struct* device, int sampleRate);
 
@@ -72,6 +78,7 @@ class AudioDevice {
   bool capturing_ = false;
   std::vector<float> captured_;    ///< stereo samples kept while capturing
   std::vector<float> scratch_;     ///< reused render buffer
+  std::vector<AudioSystem*> users_;  ///< told when the device closes
 };
 
 }  // namespace engine

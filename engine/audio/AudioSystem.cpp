@@ -16,6 +16,7 @@ AudioSystem::AudioSystem(Scene& scene) : SceneSystem(scene) {}
 AudioSystem::~AudioSystem() {
   // The scene's objects are gone by now, and with them every source's voices.
   if (!device_) return;
+  std::erase(device_->users_, this);
   device_->MakeCurrent();
   if (!free_.empty()) alDeleteSources(static_cast<ALsizei>(free_.size()), free_.data());
   for (auto& [clip, up] : buffers_) alDeleteBuffers(1, &up.buffer);
@@ -25,8 +26,11 @@ AudioDevice* AudioSystem::device() {
   if (!deviceLooked_) {
     deviceLooked_ = true;
     device_ = scene().FindService<AudioDevice>();
-    // Leave room for other scenes and the odd stream on the same device.
-    if (device_) limit_ = std::clamp(device_->maxSources() - 8, 1, 192);
+    if (device_) {
+      device_->users_.push_back(this);
+      // Leave room for other scenes and the odd stream on the same device.
+      limit_ = std::clamp(device_->maxSources() - 8, 1, 192);
+    }
   }
   return device_;
 }
@@ -109,6 +113,19 @@ void AudioSystem::Deactivate(AudioSource& source) {
   active_[i]->activeIndex_ = static_cast<int>(i);
   active_.pop_back();
   source.activeIndex_ = -1;
+}
+
+void AudioSystem::DeviceClosing() {
+  Log::Warning("audio: the sound device closed while a scene still used it; that scene is silent now");
+  for (AudioSource* src : active_) {
+    src->voices_.clear();
+    src->activeIndex_ = -1;
+  }
+  active_.clear();
+  free_.clear();
+  buffers_.clear();
+  created_ = limit_ = 0;
+  device_ = nullptr;  // deviceLooked_ stays set: no other device is picked up
 }
 
 void AudioSystem::UpdateListener() {

@@ -51,6 +51,7 @@ class AudioSystem : public SceneSystem {
 
  private:
   friend class AudioSource;
+  friend class AudioDevice;
 
   /// A free device voice, or 0 when the device has none left and no sound of `priority` or
   /// less importance can give one up.
@@ -61,6 +62,8 @@ class AudioSystem : public SceneSystem {
   void Activate(AudioSource& source);
   void Deactivate(AudioSource& source);
   void UpdateListener();
+  /// The device closes before the scene: forget every voice and buffer, and play silent.
+  void DeviceClosing();
 
   bool deviceLooked_ = false;
   AudioDevice* device_ = nullptr;
