@@ -121,6 +121,7 @@ Signal Warning() {
     Shape(beep, Gate(0.005, 0.1, 0.03));
     Mix(out, beep, 0.19 * i);
   }
+  Mix(out, Silence(0.36));  // room for the last release to reach silence
   return out;
 }
 
