@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "app/CommandLine.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/ControllerHaptics.h"
 #include "engine/platform/Prefs.h"
 
 int main(int argc, char** argv) {
@@ -24,10 +26,19 @@ int main(int argc, char** argv) {
                                           : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   auto prefs = options.prefsDir.empty() ? std::make_unique<engine::Prefs>()
                                         : std::make_unique<engine::Prefs>(options.prefsDir);
+  // Headless, sound is mixed into a loopback device in step with game time and nothing rumbles.
+  // Both outlive the scene.
+  std::unique_ptr<engine::AudioDevice> audio =
+      options.headless ? engine::AudioDevice::OpenLoopback() : engine::AudioDevice::OpenOutput();
+  std::unique_ptr<engine::Haptics> haptics;
+  if (options.headless) haptics = std::make_unique<engine::NullHaptics>();
+  else haptics = std::make_unique<engine::ControllerHaptics>();
   engine::SceneOptions sceneOptions;
   sceneOptions.seed = seed;
   engine::Scene scene(sceneOptions);
   scene.SetService(prefs.get());
+  scene.SetService<engine::AudioDevice>(audio.get());
+  scene.SetService<engine::Haptics>(haptics.get());
 
   const float dt = options.fixedDt > 0.0f ? options.fixedDt : 1.0f / 60.0f;
   int64_t frame = 0;

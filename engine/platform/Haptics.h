@@ -41,4 +41,12 @@ class Haptics {
   Signal<int64_t> pulsed;
 };
 
+/// A desktop with nothing to rumble (headless runs): pulses are still reported.
+class NullHaptics final : public Haptics {
+ public:
+  std::string operatingSystem() const override { return "headless"; }
+  bool Rumble(int64_t) override { return false; }
+  void StopRumble() override {}
+};
+
 }  // namespace engine
