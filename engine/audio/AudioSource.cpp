@@ -86,10 +86,8 @@ bool AudioSource::StartVoice(const AssetRef<AudioClip>& what, bool isClip, float
   }
   AudioSystem* sys = System();
   if (!sys) return false;
-  if (sys->played.HasListeners()) {
-    sys->played.Emit(SoundPlayed{name(), what->name(), SafeUnit(volume, 0, 1, 1) * volumeScale, SafePitch(pitch),
-                                 SafeUnit(panStereo, -1, 1, 0), mute, !isClip});
-  }
+  sys->Report(SoundPlayed{name(), what->name(), SafeUnit(volume, 0, 1, 1) * volumeScale, SafePitch(pitch),
+                          SafeUnit(panStereo, -1, 1, 0), mute, !isClip});
   AudioDevice* device = sys->device();
   if (!device) return false;
   const uint32_t buffer = sys->BufferFor(what.shared());

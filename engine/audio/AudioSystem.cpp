@@ -8,6 +8,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Telemetry.h"
 
 namespace engine {
 
@@ -126,6 +127,19 @@ void AudioSystem::DeviceClosing() {
   buffers_.clear();
   created_ = limit_ = 0;
   device_ = nullptr;  // deviceLooked_ stays set: no other device is picked up
+}
+
+void AudioSystem::Report(const SoundPlayed& sound) {
+  if (played.HasListeners()) played.Emit(sound);
+  if (Telemetry::Events().HasListeners()) {
+    Telemetry::Emit("sound", {{"clip", std::string(sound.clip)},
+                              {"source", std::string(sound.source)},
+                              {"volume", sound.volume},
+                              {"pitch", sound.pitch},
+                              {"pan", sound.pan},
+                              {"muted", sound.muted},
+                              {"oneShot", sound.oneShot}});
+  }
 }
 
 void AudioSystem::UpdateListener() {

@@ -4,8 +4,8 @@
 // frame it moves the listener and positional sounds (after LateUpdate, so cameras have moved),
 // mixes a loopback device for the frame's time, and takes back the voices of finished sounds.
 //
-// `played` reports every sound any source of the scene is asked to play, heard or not, for the
-// headless trace and for tests.
+// `played` reports every sound any source of the scene is asked to play, heard or not, for
+// tests; the same goes to Telemetry as a "sound" event for the headless trace.
 
 #include <cstdint>
 #include <memory>
@@ -62,6 +62,8 @@ class AudioSystem : public SceneSystem {
   void Activate(AudioSource& source);
   void Deactivate(AudioSource& source);
   void UpdateListener();
+  /// Tells `played` and Telemetry about a sound, building nothing when nobody listens.
+  void Report(const SoundPlayed& sound);
   /// The device closes before the scene: forget every voice and buffer, and play silent.
   void DeviceClosing();
 

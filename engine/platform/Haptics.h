@@ -5,7 +5,7 @@
 // On Android the game drives the system vibrator itself through android(), choosing the call
 // by API level; on the desktop there is no vibrator, and a pulse rumbles the connected game
 // controllers instead (ControllerHaptics). Whatever the platform does with it, every pulse the
-// game starts is reported through `pulsed`, for the headless trace and for tests.
+// game starts is reported through `pulsed` (and to Telemetry as a "vibrate" event).
 
 #include <cstdint>
 #include <string>

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Telemetry.h"
 
 engine::JavaObject Vibration::playerClass;
 engine::JavaObject Vibration::currentActivity;
@@ -40,6 +41,7 @@ void Vibration::Init(const engine::Scene& scene) {
 void Vibration::Vibrate(int64_t milliseconds) {
   if (!canVibrate) return;
   Cancel();
+  engine::Telemetry::Emit("vibrate", {{"ms", milliseconds}});
   if (!haptics_) return;
   haptics_->pulsed.Emit(milliseconds);
   engine::AndroidBridge* bridge = Bridge(haptics_);

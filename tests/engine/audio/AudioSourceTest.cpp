@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Telemetry.h"
 #include "support/LoopbackAudio.h"
 #include "support/SceneFixture.h"
 
@@ -176,6 +177,8 @@ TEST(AudioSource, PositionalSoundsFadeWithDistanceFromTheListener) {
 TEST(AudioSource, WithoutADeviceSoundsAreReportedAndNothingComplains) {
   SceneFixture f;
   LogCapture log;
+  std::vector<Json> events;
+  const int connection = Telemetry::Events().Connect([&](const Json& e) { events.push_back(e); });
   auto& src = f.scene.CreateObject("Speaker").AddComponent<AudioSource>();
   int reported = 0;
   f.scene.System<AudioSystem>().played.Connect([&](const SoundPlayed& p) {
@@ -188,4 +191,10 @@ TEST(AudioSource, WithoutADeviceSoundsAreReportedAndNothingComplains) {
   EXPECT_EQ(reported, 1);
   EXPECT_FALSE(src.isPlaying());
   EXPECT_EQ(log.CountAtLeast(LogLevel::Warning), 0);
+  Telemetry::Events().Disconnect(connection);
+  ASSERT_EQ(events.size(), 1u) << "the trace hears it too";
+  EXPECT_EQ(events[0]["type"], "sound");
+  EXPECT_EQ(events[0]["clip"], "beep");
+  EXPECT_EQ(events[0]["source"], "Speaker");
+  EXPECT_EQ(events[0]["oneShot"], true);
 }

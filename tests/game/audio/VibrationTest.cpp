@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Telemetry.h"
 #include "game/audio/Vibration.h"
 #include "support/SceneFixture.h"
 
@@ -118,10 +119,16 @@ TEST(Vibration, WithTheSwitchOffVibrateNeitherCancelsNorStarts) {
 TEST(Vibration, ASecondPulseFirstCancelsTheRunningOne) {
   VibrationFixture desktop;
   desktop.Init();
+  std::vector<int64_t> traced;
+  const int connection = engine::Telemetry::Events().Connect([&](const nlohmann::json& e) {
+    if (e["type"] == "vibrate") traced.push_back(e["ms"].get<int64_t>());
+  });
   Vibration::Vibrate(400);
   Vibration::Vibrate(200);
+  engine::Telemetry::Events().Disconnect(connection);
   EXPECT_EQ(desktop.haptics.calls, (std::vector<std::string>{"stop", "rumble 400", "stop", "rumble 200"}));
   EXPECT_EQ(desktop.pulses, (std::vector<int64_t>{400, 200}));
+  EXPECT_EQ(traced, desktop.pulses);
 }
 
 TEST(Vibration, TheApiLevelChoosesBetweenTheDurationCallAndTheOneShotEffect) {
