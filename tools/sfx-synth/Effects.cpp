@@ -1,5 +1,6 @@
 #include "Effects.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace synth {
@@ -131,7 +132,10 @@ Signal GiantFull() {
   Signal sweep = Tone(Vibrato(Glide(220, 880, 0.5), 9.0, 0.015), length, {1.0, 0.3, 0.15, 0.05});
   Shape(sweep, Gate(0.02, 0.55, 0.2));
   Signal sparkle = Tone(Glide(880, 1760, 0.5), length, {1.0});
-  Shape(sparkle, [](double t) { return t < 0.45 ? 0.0 : std::exp(-(t - 0.45) / 0.08); });
+  Shape(sparkle, [](double t) {
+    if (t < 0.45) return 0.0;
+    return std::min(1.0, (t - 0.45) / 0.008) * std::exp(-(t - 0.45) / 0.08);  // a soft start, not a click
+  });
   Signal out;
   Mix(out, sweep, 0.0, 0.8);
   Mix(out, sparkle, 0.0, 0.35);
