@@ -70,14 +70,4 @@ std::string AssetStore::ResolvePath(std::string_view path, std::string& error) {
   return (fs::path(DataRoot()) / normal).string();
 }
 
-// GCC 12 sees nlohmann-json's diagnostic parent links walk an object map in a value that can
-// only be a string, and warns; the warning is wrong.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-Json detail::AssetPathJson(const std::string& path) {
-  if (path.empty()) return nullptr;
-  return path;
-}
-#pragma GCC diagnostic pop
-
 }  // namespace engine

@@ -11,8 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Fields.h"
-
 namespace engine {
 
 class AssetStore {
@@ -54,32 +52,6 @@ class AssetRef {
  private:
   std::shared_ptr<T> asset_;
   std::string path_;  ///< how the data named it; empty for assets made in code
-};
-
-namespace detail {
-/// The path as JSON, or null for an asset made in code (it has no path to name).
-Json AssetPathJson(const std::string& path);
-}  // namespace detail
-
-/// Assets are written in templates as their data path, or null.
-template <class T>
-struct FieldTraits<AssetRef<T>> {
-  static constexpr FieldKind kind = FieldKind::Asset;
-  static Json Save(const AssetRef<T>& v, FieldSaveContext&) { return detail::AssetPathJson(v.path()); }
-  static bool Load(AssetRef<T>& v, const Json& j, FieldLoadContext& ctx, std::string& err) {
-    if (j.is_null()) {
-      v = {};
-      return true;
-    }
-    if (!j.is_string()) return err = std::string("expected a path string or null, got ") + JsonTypeName(j), false;
-    const std::string path = j.get<std::string>();
-    std::string why;
-    std::shared_ptr<const void> asset = ctx.LoadAsset(T::kAssetKind, path, why);
-    if (!asset) return err = std::string("cannot load ") + T::kAssetKind + " '" + path + "': " + why, false;
-    v = AssetRef<T>(std::static_pointer_cast<T>(std::const_pointer_cast<void>(asset)), path);
-    return true;
-  }
-  static void Copy(AssetRef<T>& dst, const AssetRef<T>& src, const CopyContext&) { dst = src; }
 };
 
 }  // namespace engine

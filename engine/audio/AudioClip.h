@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/anim/AssetRefField.h"  // AssetRef<AudioClip> fields in templates
 #include "engine/assets/AssetStore.h"
 #include "engine/audio/WavFile.h"
 
