@@ -3,9 +3,10 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Telemetry.h"
 #include "game/ads/AdManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/audio/Vibration.h"
 #include "game/camera/BGManager.h"
 #include "game/camera/CameraHandler.h"
-#include "game/core/Sounds.h"
 #include "game/core/SwipeDetector.h"
 #include "game/economy/Economy.h"
 #include "game/fortress/NPCFortress.h"
@@ -58,10 +59,10 @@ void GameManager::SetGameState(GameStates state) {
 }
 
 void GameManager::Start() {
-  Sounds::InitVibration(scene());
+  Vibration::Init(scene());
   economy = &gameObject().AddComponent<Economy>();
   economy->gm = this;
-  if (audioManager) scene().Instantiate(*audioManager);
+  if (audioManager) scene().Instantiate(audioManager->gameObject());
   CreateScene();
   levelGarbages = &scene().CreateObject("_LevelGarbeges");
   playerShared.currentStage = 1;
@@ -237,7 +238,7 @@ void GameManager::GameModeMenu() {
 }
 
 void GameManager::GameModeGameOver() {
-  Sounds::Vibrate(400);
+  Vibration::Vibrate(400);
   SetGameState(GameStates::defeat);
   const int level = LevelNumber();
   GameAnalyticsEventsHandler* analytics = GameAnalyticsEventsHandler::Instance(scene());
@@ -247,7 +248,7 @@ void GameManager::GameModeGameOver() {
   if (level <= 1) analytics->StageFailed(level, playerShared.currentStage);
   if (playerShared.nodeDetails.empty()) return;
   if (RoadNode* node = GetCurrentNode(0)) StopFortressSequences(*node);
-  Sounds::PlayGameOver();
+  if (AudioManager* audio = AudioManager::instance.get()) audio->PlaySFX(audio->SFX.gameover, 1.0f);
   isWaitingForTap = true;
   onceSpawn = false;
   if (AdManager* ads = AdManager::instance.get()) ads->ShowInterstitial();

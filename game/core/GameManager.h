@@ -12,6 +12,7 @@
 #include "game/core/PlayerShared.h"
 #include "game/core/TAGKeys.h"
 
+class AudioManager;
 class Economy;
 class RoadNode;
 class Player;
@@ -26,7 +27,7 @@ class GameManager : public GenericSingleton<GameManager> {
   static void DeclareFields(engine::Fields<GameManager>& f);
 
  private:
-  engine::Ref<engine::SceneObject> audioManager;  ///< the audio manager template, copied at start
+  engine::Ref<AudioManager> audioManager;  ///< the audio manager template, copied at start
 
  public:
   engine::Ref<Economy> economy;                       ///< added to this object at start

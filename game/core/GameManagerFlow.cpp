@@ -4,9 +4,9 @@
 
 #include "engine/core/Log.h"
 #include "game/ads/AdManager.h"
+#include "game/audio/AudioManager.h"
 #include "game/camera/BGManager.h"
 #include "game/core/GameManager.h"
-#include "game/core/Sounds.h"
 #include "game/economy/Economy.h"
 #include "game/level/RoadNode.h"
 #include "game/level/StartNode.h"
@@ -104,7 +104,7 @@ engine::Sequence GameManager::CurrentStageCompleted() {
   engine::Ref<GameManager> self = this;
   engine::Log::Info("1");
   canGoToNextStage = true;
-  Sounds::PlayWin();
+  if (AudioManager* audio = AudioManager::instance.get()) audio->PlaySFX(audio->SFX.win, 1.0f);
   SetGameState(GameStates::celebrate);
   EmotionCall();
   if (uiManager) uiManager->DisplayEnergyBar(false);

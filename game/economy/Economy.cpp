@@ -6,9 +6,9 @@
 #include "engine/platform/Prefs.h"
 #include "game/ads/AdManager.h"
 #include "game/ads/AdResponses.h"
+#include "game/audio/AudioManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/Preferences.h"
-#include "game/core/Sounds.h"
 #include "game/services/FirebaseHandler.h"
 #include "game/ui/CoinSpawner.h"
 #include "game/ui/UIManager.h"
@@ -57,7 +57,7 @@ void Economy::AddMoney(int amount) {
   gm->playerShared.currencyBalance += amount;
   if (gm->uiManager) gm->uiManager->UpdateInGameElements();
   SaveCurrencyBalance();
-  Sounds::PlayCoin();
+  if (AudioManager* audio = AudioManager::instance.get()) audio->PlaySFX(audio->SFX.coinDling, 1.0f);
 }
 
 void Economy::AddMoney(const engine::Vec3& position, int amount) {

@@ -1,6 +1,9 @@
 #include "game/ui/UIManager.h"
 
 #include "engine/core/Log.h"
+#include "game/audio/AudioManager.h"
+#include "game/audio/Vibration.h"
+#include "game/core/Preferences.h"
 #include "game/core/GameManager.h"
 #include "game/ui/CoinSpawner.h"
 #include "game/ui/FillerBar.h"
@@ -13,6 +16,15 @@ void UIManager::DeclareFields(engine::Fields<UIManager>& f) {
   f.Add("tempGameState", &UIManager::tempGameState);
   f.Add("uiElemetns", &UIManager::uiElemetns);
   f.Add("canSwipe", &UIManager::canSwipe);
+}
+
+void UIManager::Awake() {
+  // The settings the player chose; any non-zero value is on.
+  engine::Prefs& prefs = PreferencesOf(scene());
+  isSoundOn = prefs.GetInt("SFX", 1) != 0;
+  isVibrateOn = prefs.GetInt("VIBRATE", 1) != 0;
+  if (AudioManager* audio = AudioManager::instance.get()) audio->ChangeState(isSoundOn);
+  Vibration::SetPermission(isVibrateOn);
 }
 
 void UIManager::Update() { UpdateUI(); }

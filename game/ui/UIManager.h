@@ -20,7 +20,10 @@ class UIManager : public engine::Component {
   UIElements uiElemetns;
   bool canSwipe = true;                           ///< the swipe detector starts levels only while set
   float lastErrorTriggerTime = 0.0f;              ///< game time of the last message shown
+  bool isSoundOn = false;                         ///< the sound setting, loaded at creation
+  bool isVibrateOn = false;                       ///< the vibration setting, loaded at creation
 
+  void Awake() override;
   void Update() override;
 
   void UpdateUI();
