@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
+
 #include "game/core/GameManager.h"
 #include "game/economy/Economy.h"
 #include "game/fortress/NPCFortress.h"
@@ -217,4 +219,17 @@ TEST(StageFlow, ABossLevelEndsAfterItsOnlyStage) {
   EXPECT_EQ(g.economy().GetLevelCompleteCount(), 3);
   EXPECT_EQ(g.gm().playerShared.currentNodeIndex, 0) << "the slide waits for the victory screen";
   EXPECT_EQ(g.analytics.Count("complete:Level3"), 1);
+}
+
+TEST(StageFlow, AMissingSlideTimeIsReportedAndTheCannonStillArrives) {
+  PlayingFixture g(1);
+  g.content.gameManager->playerShared.playerNextLevelTransitionTime = 0.0f;
+  g.Play();
+  engine::LogCapture log;
+  g.WinStage();
+  ASSERT_TRUE(g.RunUntilState(GameStates::gameplay, 4.0f));
+  EXPECT_EQ(log.Count("playerNextLevelTransitionTime must be positive", engine::LogLevel::Error), 1);
+  EXPECT_EQ(g.gm().playerShared.currentNodeIndex, 1);
+  const engine::Vec3 at = g.gm().player->transform().position();
+  EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.z));
 }
