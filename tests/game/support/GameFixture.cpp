@@ -236,6 +236,10 @@ void GameFixture::Tap() {
   Frames(1);
 }
 
+void GameFixture::PointerDown(engine::Vec2 position) { engine::Input::Of(scene).MouseDown(position); }
+void GameFixture::PointerMove(engine::Vec2 position) { engine::Input::Of(scene).MouseMove(position); }
+void GameFixture::PointerUp(engine::Vec2 position) { engine::Input::Of(scene).MouseUp(position); }
+
 GameManager& GameFixture::gm() const {
   GameManager* manager = GameManager::instance.get();
   EXPECT_NE(manager, nullptr) << "the game manager is not in the scene";

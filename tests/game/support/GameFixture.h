@@ -113,6 +113,11 @@ class GameFixture {
   void SwipeInMenu() { Swipe(200.0f); }
   /// Holds the pointer for one frame and releases it on the next.
   void Tap();
+  /// The primary pointer (a touch, or the mouse standing in for one), in screen pixels with the
+  /// origin bottom-left; takes effect at the next frame.
+  void PointerDown(engine::Vec2 position);
+  void PointerMove(engine::Vec2 position);
+  void PointerUp(engine::Vec2 position);
 
   GameManager& gm() const;
   Economy& economy() const;
