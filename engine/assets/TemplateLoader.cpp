@@ -132,9 +132,9 @@ class Loader final : public FieldLoadContext {
   SceneObject* BuildObject(const Json& j, Transform* parent, const std::string& parentPath, const std::string& pointer,
                            int depth) {
     // The object's own name, for its path, even when other keys are wrong.
-    std::string name;
     const Json* nameValue = j.contains("name") ? &j["name"] : nullptr;
-    if (nameValue && nameValue->is_string()) name = nameValue->get<std::string>();
+    const bool named = nameValue && nameValue->is_string();
+    std::string name = named ? nameValue->get<std::string>() : "(unnamed)";
     const bool isInstance = j.contains("instance");
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
 
@@ -145,17 +145,18 @@ class Loader final : public FieldLoadContext {
     if (nameValue && !nameValue->is_string())
       Error(path, {}, "name", std::string("expected a string, got ") + JsonTypeName(*nameValue));
     else if (!nameValue && !isInstance)
-      Error(path.empty() ? "(unnamed)" : path + "/(unnamed)", {}, "name", "every object needs a name");
+      Error(path, {}, "name", "every object needs a name");
 
     SceneObject* object = nullptr;
     std::unordered_map<const TypeInfo*, int> copiedOfType;  // an instance's components, claimed by entries in turn
     if (isInstance) object = BuildInstance(j["instance"], parent, path, depth);
-    if (!object) object = &built_->tree.Create(name.empty() ? "(unnamed)" : name, parent);
-    if (!nameValue || !nameValue->is_string()) {
-      name = object->name();
+    if (!object) object = &built_->tree.Create(name, parent);
+    if (named) {
+      object->SetName(name);
+    } else {
+      name = object->name();  // an instance keeps its template's name
       path = parentPath.empty() ? name : parentPath + "/" + name;
     }
-    object->SetName(name);
     contexts_.push_back({pointer, path, {}});
 
     if (j.contains("tag")) {
