@@ -97,10 +97,9 @@ TEST(TemplateFields, EachTypeLoadsAndSavesBackUnchanged) {
     ASSERT_TRUE(saved.contains(c.field)) << saved.dump();
     if (std::string(c.field) == "turn") {
       // Rotations go through a quaternion: the same rotation, within rounding.
-      Quat back;
-      std::string err;
-      ASSERT_TRUE(FieldTraits<Quat>::Load(back, saved[c.field], *static_cast<FieldLoadContext*>(nullptr), err)) << err;
-      EXPECT_LT(AngleBetween(back, zoo->turn), 1e-3f) << saved[c.field].dump();
+      const Json& e = saved[c.field];
+      const Quat back = EulerToQuat({e[0].get<float>(), e[1].get<float>(), e[2].get<float>()});
+      EXPECT_LT(AngleBetween(back, zoo->turn), 1e-3f) << e.dump();
       EXPECT_EQ(saved[c.field], Json::parse(c.json)) << "whole angles in 0..360 come back as written";
     } else {
       EXPECT_EQ(saved[c.field], Json::parse(c.json));
