@@ -64,7 +64,7 @@ struct FieldTraits<AssetRef<T>> {
   static const char* AssetKind() { return T::kAssetKind; }
 
   static Json Save(const AssetRef<T>& v, FieldSaveContext&) {
-    return v && !v.path().empty() ? detail::StringToJson(v.path()) : Json(nullptr);
+    return v && !v.path().empty() ? Json(v.path()) : Json(nullptr);
   }
   static bool Load(AssetRef<T>& v, const Json& j, FieldLoadContext& ctx, std::string& err) {
     if (j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty())) {
@@ -72,7 +72,7 @@ struct FieldTraits<AssetRef<T>> {
       return true;
     }
     if (!j.is_string())
-      return err = std::string("expected the path of a ") + AssetKind() + " or null, got " + JsonTypeName(j), false;
+      return err = std::string("expected the path of an asset of kind '") + AssetKind() + "', got " + JsonTypeName(j), false;
     const std::string& path = j.get_ref<const std::string&>();
     std::string why;
     std::shared_ptr<const void> asset = ctx.LoadAsset(AssetKind(), path, why);

@@ -60,6 +60,8 @@ SceneObject& PrototypeTree::Copy(const SceneObject& source, Transform* parent,
   Pairs pairs;
   SceneObject& copy = CopyStructure(source, parent, map, pairs);
   CopyFields(pairs, map);
+  const CopyContext ctx(map);
+  for (const auto& [from, to] : pairs) to->OnCopied(*from, ctx);
   return copy;
 }
 

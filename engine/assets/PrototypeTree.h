@@ -26,7 +26,8 @@ class PrototypeTree {
   SceneObject& Create(std::string name, Transform* parent);
   /// Copies `source` and everything below it (a template or a live object) under `parent` (or
   /// as the root), every declared field included; references into the copied part point into
-  /// the copy, others stay. `map` receives each source object and component with its copy.
+  /// the copy, others stay; each copied component hears OnCopied, as in Scene::Instantiate.
+  /// `map` receives each source object and component with its copy.
   SceneObject& Copy(const SceneObject& source, Transform* parent, std::unordered_map<const Object*, Object*>& map);
   /// Frees `object` (not the root) and everything below it at once.
   void Free(SceneObject& object);

@@ -1,7 +1,3 @@
-// GCC 12 follows nlohmann-json's diagnostic parent links into a string as if it were a map and
-// warns falsely (-Warray-bounds); the pragma precedes the includes to reach the inlined code.
-#pragma GCC diagnostic ignored "-Warray-bounds"
-
 #include "engine/assets/TemplateSaver.h"
 
 #include <unordered_map>

@@ -1,7 +1,3 @@
-// GCC 12 follows nlohmann-json's diagnostic parent links into a string as if it were a map and
-// warns falsely (-Warray-bounds); the pragma precedes the includes to reach the inlined code.
-#pragma GCC diagnostic ignored "-Warray-bounds"
-
 #include "engine/core/Fields.h"
 
 #include <charconv>
@@ -25,8 +21,6 @@ const char* JsonTypeName(const Json& j) {
 }
 
 namespace detail {
-
-Json StringToJson(const std::string& s) { return Json(s); }
 
 bool ToFloat(const Json& j, float& out, std::string& err) {
   if (!j.is_number()) {

@@ -97,12 +97,6 @@ struct FieldInfo {
 
 const char* JsonTypeName(const Json& j);
 
-namespace detail {
-// Out of line on purpose: GCC 12 inlining nlohmann-json's string constructor (with
-// JSON_DIAGNOSTICS) raises a false -Warray-bounds in every file that saves a string.
-Json StringToJson(const std::string& s);
-}  // namespace detail
-
 // ---- Value traits ------------------------------------------------------------------------
 // FieldTraits<V> knows how to save, load and copy a value of type V. Specialise it for new
 // field types (assets do so in engine/assets).
@@ -188,7 +182,7 @@ struct FieldTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> : PlainCopy
 template <>
 struct FieldTraits<std::string> : PlainCopy<std::string> {
   static constexpr FieldKind kind = FieldKind::String;
-  static Json Save(const std::string& v, FieldSaveContext&) { return detail::StringToJson(v); }
+  static Json Save(const std::string& v, FieldSaveContext&) { return v; }
   static bool Load(std::string& v, const Json& j, FieldLoadContext&, std::string& err) {
     if (!j.is_string()) return err = std::string("expected a string, got ") + JsonTypeName(j), false;
     v = j.get<std::string>();
@@ -202,7 +196,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E> && HasEnumInfo<E>::valu
   static const EnumInfo* Enum() { return &EnumInfoOf(E{}); }
   static Json Save(const E& v, FieldSaveContext&) {
     const char* n = Enum()->NameOf(static_cast<int32_t>(v));
-    return n ? detail::StringToJson(n) : Json(static_cast<int32_t>(v));
+    return n ? Json(n) : Json(static_cast<int32_t>(v));
   }
   static bool Load(E& v, const Json& j, FieldLoadContext&, std::string& err) {
     if (j.is_string()) {

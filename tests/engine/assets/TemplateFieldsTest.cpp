@@ -197,7 +197,7 @@ TEST(TemplateFields, BadValuesNameTheFieldAndWhatWasExpected) {
       {R"("prefab": {"template": "other.json", "extra": 1})", "prefab", "expected a path string"},
       {R"("clip": "clips/none.txt")", "clip", "cannot load testclip 'clips/none.txt': no such file"},
       {R"("clip": "../../etc/passwd")", "clip", "leaves the data folder"},
-      {R"("clip": 7)", "clip", "expected the path of a testclip or null"},
+      {R"("clip": 7)", "clip", "expected the path of an asset of kind 'testclip'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);

@@ -1,7 +1,3 @@
-// GCC 12 follows nlohmann-json's diagnostic parent links into a string as if it were a map and
-// warns falsely (-Warray-bounds); the pragma precedes the includes to reach the inlined code.
-#pragma GCC diagnostic ignored "-Warray-bounds"
-
 #include <gtest/gtest.h>
 
 #include "TemplateDir.h"
