@@ -1,10 +1,26 @@
 #include "game/Boot.h"
 
+#include "engine/assets/TemplateStore.h"
+#include "engine/core/Log.h"
 #include "game/core/GameManager.h"
 #include "game/economy/Economy.h"
 #include "game/fortress/NPCFortress.h"
 #include "game/level/RoadNode.h"
 #include "game/units/NPC.h"
+
+namespace {
+constexpr const char* kBootTemplate = "core/executor.json";
+}
+
+bool BootGame(engine::Scene& scene) {
+  const engine::TemplateResult boot = engine::Templates::Load(kBootTemplate);
+  if (!boot) {
+    engine::Log::Error("the game cannot start: " + boot.ErrorText());
+    return false;
+  }
+  BootGame(scene, *boot.root);
+  return true;
+}
 
 void BootGame(engine::Scene& scene, const engine::SceneObject& executorTemplate) {
   scene.Instantiate(executorTemplate, engine::Vec3{0, 0, 0}, engine::kIdentityRotation);

@@ -5,6 +5,10 @@
 
 #include "engine/core/Scene.h"
 
+/// Boots from the boot template of the data folder ("core/executor.json"); false, with the
+/// template's errors logged, when it does not load.
+bool BootGame(engine::Scene& scene);
+
 /// Places a copy of the boot object; the game manager, the road, the cannon and the interface
 /// follow over the next frames, ending in the menu.
 void BootGame(engine::Scene& scene, const engine::SceneObject& executorTemplate);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/platform/Input.h"
+#include "game/Boot.h"
 #include "game/camera/BGManager.h"
 #include "game/camera/CameraHandler.h"
 #include "game/core/Executor.h"
@@ -199,6 +200,11 @@ void GameFixture::Boot() {
   // Frame 1 starts the boot object, which places the game manager; frame 2 starts the game
   // manager, which builds the scene; frame 3 starts the level builder, which lays the road and
   // places the cannon; frame 4 starts the cannon, which registers with the game manager.
+  Frames(4);
+}
+
+void GameFixture::BootFromData() {
+  ASSERT_TRUE(BootGame(scene)) << "core/executor.json does not load";
   Frames(4);
 }
 

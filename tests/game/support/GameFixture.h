@@ -102,6 +102,8 @@ class GameFixture {
 
   /// Places the boot object and runs until the game manager has built the scene (state menu).
   void Boot();
+  /// The same with the game's real templates from data/ instead of the ones built in code.
+  void BootFromData();
   void Frames(int n);
   /// Whole frames until `seconds` of game time have passed.
   void Simulate(float seconds);
