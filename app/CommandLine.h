@@ -17,6 +17,12 @@ struct Options {
   int64_t frames = -1;              ///< stop after this many frames (-1: no limit)
   float seconds = -1.0f;            ///< stop after this much game time (-1: no limit)
   std::string prefsDir;             ///< preferences folder; empty: the user's data folder
+  std::string screenshot;           ///< PNG of the last frame (window runs)
+  std::string demo;                 ///< a built-in demo scene instead of the game ("render")
+  int windowWidth = 0;              ///< window size; 0: fit the desktop
+  int windowHeight = 0;
+  bool fullscreen = false;
+  bool vsync = true;
   std::vector<std::string> errors;  ///< bad flags, in order
 };
 

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/AppHooks.h"
 #include "app/CommandLine.h"
+#include "app/RenderDemo.h"
+#include "app/WindowRunner.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Prefs.h"
@@ -28,6 +31,25 @@ int main(int argc, char** argv) {
   sceneOptions.seed = seed;
   engine::Scene scene(sceneOptions);
   scene.SetService(prefs.get());
+  app::AppHooks hooks;
+  hooks.AddQuitHook([&] { prefs->Save(); });
+  hooks.AddPauseHook([&](bool paused) {
+    if (paused) prefs->Save();
+  });
+  if (options.demo == "render") app::BuildRenderDemo(scene);
+
+  if (!options.headless) {
+    app::WindowRun run;
+    run.frames = options.frames;
+    run.seconds = options.seconds;
+    run.fixedDt = options.fixedDt;
+    run.screenshot = options.screenshot;
+    run.width = options.windowWidth;
+    run.height = options.windowHeight;
+    run.fullscreen = options.fullscreen;
+    run.vsync = options.vsync;
+    return app::RunWindowed(scene, run, hooks);
+  }
 
   const float dt = options.fixedDt > 0.0f ? options.fixedDt : 1.0f / 60.0f;
   int64_t frame = 0;
@@ -38,6 +60,6 @@ int main(int argc, char** argv) {
     ++frame;
   }
   scene.SendApplicationQuit();
-  prefs->Save();
+  hooks.RunQuit();
   return 0;
 }

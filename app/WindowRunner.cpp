@@ -1,0 +1,161 @@
+#include "app/WindowRunner.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Input.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
+
+namespace app {
+namespace {
+
+bool MapKey(SDL_Keycode code, engine::Key& out) {
+  switch (code) {
+    case SDLK_ESCAPE: out = engine::Key::Escape; return true;
+    case SDLK_F1: out = engine::Key::F1; return true;
+    case SDLK_F11: out = engine::Key::F11; return true;
+    case SDLK_SPACE: out = engine::Key::Space; return true;
+    case SDLK_RETURN: out = engine::Key::Enter; return true;
+    case SDLK_LEFT: out = engine::Key::Left; return true;
+    case SDLK_RIGHT: out = engine::Key::Right; return true;
+    case SDLK_UP: out = engine::Key::Up; return true;
+    case SDLK_DOWN: out = engine::Key::Down; return true;
+    default: return false;
+  }
+}
+
+void Pause(engine::Scene& scene, const AppHooks& hooks, bool& paused, bool now) {
+  if (paused == now) return;
+  paused = now;
+  if (now) engine::Input::Of(scene).ReleaseAll();
+  scene.SendApplicationPause(now);
+  hooks.RunPause(now);
+}
+
+}  // namespace
+
+int RunWindowed(engine::Scene& scene, const WindowRun& run, const AppHooks& hooks) {
+  engine::Window window;
+  engine::WindowOptions options;
+  options.width = run.width;
+  options.height = run.height;
+  options.fullscreen = run.fullscreen;
+  options.vsync = run.vsync;
+  std::string error;
+  if (!window.Open(options, error)) {
+    std::fprintf(stderr, "hordeway: %s\n(run with --headless, or under xvfb-run, or with SDL_VIDEODRIVER=offscreen)\n", error.c_str());
+    return 1;
+  }
+  int status = 0;
+  {
+    engine::GlRenderer gl;
+    if (!gl.ok()) {
+      std::fprintf(stderr, "hordeway: %s\n", gl.error().c_str());
+      return 1;
+    }
+    engine::Log::Info("drawing with OpenGL " + gl.glVersion());
+    engine::RenderSystem& renderSystem = engine::RenderSystem::Of(scene);
+    renderSystem.SetBackend(&gl);
+    engine::Input& input = engine::Input::Of(scene);
+
+    bool running = true, paused = false;
+    int64_t frame = 0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (running) {
+      int ww = 0, wh = 0, dw = 0, dh = 0;
+      window.Size(ww, wh);
+      window.DrawableSize(dw, dh);
+      // Events come in window coordinates; the game works in framebuffer pixels, origin bottom-left.
+      const float sx = ww > 0 ? float(dw) / ww : 1.0f, sy = wh > 0 ? float(dh) / wh : 1.0f;
+      auto toPixels = [&](int x, int y) { return engine::Vec2{x * sx, dh - y * sy}; };
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+          case SDL_QUIT:
+            running = false;
+            break;
+          case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Pause(scene, hooks, paused, true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Pause(scene, hooks, paused, false);
+            break;
+          case SDL_APP_WILLENTERBACKGROUND:
+          case SDL_APP_TERMINATING:
+            Pause(scene, hooks, paused, true);
+            break;
+          case SDL_APP_DIDENTERFOREGROUND:
+            Pause(scene, hooks, paused, false);
+            break;
+          case SDL_KEYDOWN:
+          case SDL_KEYUP: {
+            engine::Key k;
+            if (e.key.repeat || !MapKey(e.key.keysym.sym, k)) break;
+            if (e.type == SDL_KEYDOWN) {
+              input.KeyDown(k);
+              if (k == engine::Key::F11) window.ToggleFullscreen();
+            } else {
+              input.KeyUp(k);
+            }
+            break;
+          }
+          // Touches also arrive as synthetic mouse events; the finger events already carry them.
+          case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) input.MouseDown(toPixels(e.button.x, e.button.y));
+            break;
+          case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) input.MouseUp(toPixels(e.button.x, e.button.y));
+            break;
+          case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) input.MouseMove(toPixels(e.motion.x, e.motion.y));
+            break;
+          case SDL_FINGERDOWN:
+          case SDL_FINGERMOTION:
+          case SDL_FINGERUP: {
+            const int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+            const engine::Vec2 p{e.tfinger.x * dw, (1.0f - e.tfinger.y) * dh};
+            if (e.type == SDL_FINGERDOWN) input.FingerDown(id, p);
+            else if (e.type == SDL_FINGERMOTION) input.FingerMove(id, p);
+            else input.FingerUp(id, p);
+            break;
+          }
+          default:
+            break;
+        }
+      }
+      if (!running) break;
+      input.SetScreenSize(dw, dh);
+      renderSystem.SetViewportSize(dw, dh);
+
+      const Uint64 now = SDL_GetPerformanceCounter();
+      const float measured = static_cast<float>(double(now - last) / double(SDL_GetPerformanceFrequency()));
+      last = now;
+      scene.Tick(run.fixedDt > 0.0f ? run.fixedDt : (frame == 0 ? 1.0f / 60.0f : measured));
+      ++frame;
+      const bool lastFrame = (run.frames >= 0 && frame >= run.frames) ||
+                             (run.seconds >= 0.0f && scene.time().time + 1e-6f >= run.seconds);
+      if (lastFrame && !run.screenshot.empty()) {
+        std::string why;
+        if (gl.SaveScreenshot(run.screenshot, dw, dh, why)) {
+          engine::Log::Info("screenshot written to " + run.screenshot);
+        } else {
+          std::fprintf(stderr, "hordeway: %s\n", why.c_str());
+          status = 1;
+        }
+      }
+      window.Swap();
+      if (lastFrame) running = false;
+    }
+    if (!run.screenshot.empty() && status == 0 && running == false && run.frames < 0 && run.seconds < 0.0f)
+      engine::Log::Warning("no screenshot: the window closed before a last frame was set (give --frames or --seconds)");
+    scene.SendApplicationQuit();
+    hooks.RunQuit();
+    renderSystem.SetBackend(nullptr);
+  }
+  window.Close();
+  return status;
+}
+
+}  // namespace app
