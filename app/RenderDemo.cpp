@@ -19,8 +19,8 @@ using namespace engine;
 
 namespace {
 
-constexpr float kMarchStart = 1.5f, kMarchEnd = 24.0f;   // allies walk this stretch of road
-constexpr float kEnemyStart = 29.0f, kEnemyEnd = 17.0f;  // zombies walk down this one
+constexpr float kMarchStart = 1.8f, kMarchEnd = 20.0f;   // allies walk this stretch of road
+constexpr float kEnemyStart = 24.0f, kEnemyEnd = 15.0f;  // zombies walk down this one
 
 SceneObject& Shape(Scene& scene, const std::string& name, const char* mesh, const char* material, Vec3 position,
                    Vec3 euler = {0, 0, 0}, Vec3 scale = {1, 1, 1}, Transform* parent = nullptr, bool shadow = false) {
@@ -78,7 +78,7 @@ void RenderDemoDirector::Update() {
   if (hitClock_ >= 0.45f) {
     hitClock_ = 0.0f;
     health = health > 1 ? health - 1 : 30;
-    if (SceneObject* s = sparks.get()) s->GetComponent<ParticleSystem>()->Emit(14);
+    if (SceneObject* s = sparks.get()) s->GetComponent<ParticleSystem>()->Emit(22);
   }
   if (SceneObject* text = fortressText.get()) text->GetComponent<TextMesh>()->text = std::to_string(health);
 }
@@ -92,7 +92,7 @@ void BuildRenderDemo(Scene& scene) {
   SceneObject& cameraObject = scene.CreateObject("Main Camera");
   cameraObject.SetTag("MainCamera");
   Camera& camera = cameraObject.AddComponent<Camera>();
-  camera.fieldOfView = 52.0f;
+  camera.fieldOfView = 54.0f;
   camera.backgroundColor = Color::Hex(0xa9dcf7);
   camera.fogColor = Color::Hex(0xb9e2f5);
   camera.fogStart = 26.0f;
@@ -101,8 +101,8 @@ void BuildRenderDemo(Scene& scene) {
   // Ground and road.
   Shape(scene, "Ground", "plane", "materials/grass.json", {0, -0.02f, 20}, {}, {400, 1, 400});
   Shape(scene, "Road", "box", "materials/road.json", {0, -0.1f, 20}, {}, {4.2f, 0.2f, 64});
-  Shape(scene, "Belt", "box", "materials/belt.json", {0, -0.085f, 13.5f}, {}, {3.0f, 0.2f, 2.4f});
-  Shape(scene, "Ring", "ring", "materials/ring.json", {0, 0.0f, 26}, {}, {3.6f, 1, 3.6f});
+  Shape(scene, "Belt", "box", "materials/belt.json", {0, -0.085f, 12.2f}, {}, {3.0f, 0.2f, 2.4f});
+  Shape(scene, "Ring", "ring", "materials/ring.json", {0, 0.0f, 22.5f}, {}, {3.6f, 1, 3.6f});
 
   // Scenery along both sides: trees, pines and rocks at repeatable places.
   for (int i = 0; i < 44; ++i) {
@@ -127,12 +127,12 @@ void BuildRenderDemo(Scene& scene) {
     SceneObject& tread = Shape(scene, "Tread", "tread", "materials/tread.json", {side * 0.53f, 0, 0}, {}, {1.3f, 1.3f, 1.3f}, &cannon.transform());
     director.treads.push_back(tread);
     SceneObject& trailPoint = scene.CreateObject("Trail", &cannon.transform());
-    trailPoint.transform().SetLocalPosition({side * 0.55f, 0.05f, -0.7f});
+    trailPoint.transform().SetLocalPosition({side * 0.62f, 0.22f, -0.8f});
     auto& trail = trailPoint.AddComponent<TrailRenderer>();
-    trail.time = 0.9f;
-    trail.startWidth = 0.28f;
+    trail.time = 1.2f;
+    trail.startWidth = 0.34f;
     trail.endWidth = 0.05f;
-    trail.startColor = {0.72f, 0.9f, 1.0f, 0.75f};
+    trail.startColor = {0.8f, 0.95f, 1.0f, 0.9f};
     trail.endColor = {0.72f, 0.9f, 1.0f, 0.0f};
     trail.minVertexDistance = 0.05f;
   }
@@ -153,9 +153,9 @@ void BuildRenderDemo(Scene& scene) {
 
   // Blue soldiers in loose rows up the road, and a giant among them.
   const int columns = 5;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 30; ++i) {
     const float x = (i % columns - (columns - 1) * 0.5f) * 0.62f + (Hash01(i + 500) - 0.5f) * 0.2f;
-    const float z = kMarchStart + (i / columns) * 2.7f + Hash01(i + 600) * 0.8f;
+    const float z = kMarchStart + (i / columns) * 2.9f + Hash01(i + 600) * 0.8f;
     SceneObject& u = Shape(scene, "NPC Blue", "soldier", "materials/allied.json", {x, 0, z}, {0, 0, 0}, {1.35f, 1.35f, 1.35f}, nullptr, true);
     director.allies.push_back(u.transform());
   }
@@ -174,7 +174,7 @@ void BuildRenderDemo(Scene& scene) {
 
   // A multiplier gate across the road: frame, translucent pane and its label on the pane.
   SceneObject& gate = scene.CreateObject("Gate");
-  gate.transform().SetPosition({0, 0, 9.5f});
+  gate.transform().SetPosition({0, 0, 8.0f});
   Shape(scene, "Frame", "gate", "materials/gate-frame.json", {0, 0, 0}, {}, {1.75f, 1.3f, 1.3f}, &gate.transform(), true);
   Shape(scene, "Glass", "quad", "materials/gate-normal.json", {0, 1.05f, 0}, {}, {3.55f, 2.0f, 1}, &gate.transform());
   {
@@ -189,20 +189,20 @@ void BuildRenderDemo(Scene& scene) {
 
   // Coins hovering over the road.
   for (int i = 0; i < 5; ++i) {
-    SceneObject& c = Shape(scene, "Coin", "coin", "materials/coin.json", {(i - 2) * 0.7f, 0.55f, 15.8f}, {}, {0.42f, 0.42f, 0.42f}, nullptr, true);
+    SceneObject& c = Shape(scene, "Coin", "coin", "materials/coin.json", {(i - 2) * 0.7f, 0.55f, 13.6f}, {}, {0.42f, 0.42f, 0.42f}, nullptr, true);
     director.coins.push_back(c.transform());
   }
 
   // The fortress at the far end, with its health over it and sparks where it is hit.
   SceneObject& fortress = scene.CreateObject("Fortress");
-  fortress.transform().SetPosition({0, 0, 32.0f});
+  fortress.transform().SetPosition({0, 0, 27.5f});
   fortress.transform().SetEulerAngles({0, 180, 0});
   Shape(scene, "Keep", "fortress", "materials/fortress.json", {0, 0, 0}, {}, {2.6f, 2.6f, 2.6f}, &fortress.transform(), true);
   for (int side = -1; side <= 1; side += 2)
     Shape(scene, "Tower", "tower", "materials/fortress.json", {side * 3.6f, 0, 0.4f}, {}, {1.6f, 1.6f, 1.6f}, &fortress.transform(), true);
   {
     SceneObject& label = scene.CreateObject("Health", &fortress.transform());
-    label.transform().SetLocalPosition({0, 7.0f, 0});
+    label.transform().SetLocalPosition({0, 7.3f, 0});
     auto& text = label.AddComponent<TextMesh>();
     text.text = "30";
     text.fontSize = 2.0f;
@@ -220,7 +220,7 @@ void BuildRenderDemo(Scene& scene) {
     ps.radius = 0.6f;
     ps.startLifetime = {0.35f, 0.8f};
     ps.startSpeed = {3, 6};
-    ps.startSize = {0.12f, 0.24f};
+    ps.startSize = {0.25f, 0.45f};
     ps.endSize = 0.3f;
     ps.gravityModifier = 1.2f;
     ps.startColor = {1, 0.85f, 0.4f, 1};
@@ -233,8 +233,8 @@ void BuildRenderDemo(Scene& scene) {
   auto& rig = cameraObject.AddComponent<VirtualCamera>();
   rig.follow = cannon.transform();
   rig.lookAt = cannon.transform();
-  rig.followOffset = {0, 10.5f, -8.5f};
-  rig.aimOffset = {0, 0, 10.0f};
+  rig.followOffset = {0, 13.5f, -11.5f};
+  rig.aimOffset = {0, 0, 11.0f};
   rig.binding = FollowBinding::WorldSpace;
   rig.positionDamping = 0.6f;
 

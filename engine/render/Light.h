@@ -13,7 +13,7 @@ class Light : public Component {
   float intensity = 1.0f;
   engine::Color ambientSky = Color::Hex(0xb8d4f0);     ///< fill light from above
   engine::Color ambientGround = Color::Hex(0x8a8070);  ///< fill light from below
-  float shadowStrength = 0.35f;                        ///< darkness of blob shadows, 0..1
+  float shadowStrength = 0.45f;                        ///< darkness of blob shadows, 0..1
 
   void OnEnable() override;
   void OnDisable() override;

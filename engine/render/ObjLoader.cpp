@@ -103,8 +103,9 @@ std::shared_ptr<Mesh> ParseObj(const std::string& text, const std::string& name,
         }
         face.push_back(it->second);
       }
-      // Mirroring z reversed the winding; a fan in reverse order restores it.
-      for (size_t i = 1; i + 1 < face.size(); ++i) mesh->indices.insert(mesh->indices.end(), {face[0], face[i + 1], face[i]});
+      // Counter-clockwise stays counter-clockwise: mirroring z turns the file's right-handed
+      // view into the same picture in this left-handed world.
+      for (size_t i = 1; i + 1 < face.size(); ++i) mesh->indices.insert(mesh->indices.end(), {face[0], face[i], face[i + 1]});
     }
     // o, g, s, usemtl, mtllib, l, p: not needed for drawing one mesh with one material.
   }

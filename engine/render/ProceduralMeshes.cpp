@@ -146,7 +146,7 @@ std::shared_ptr<Mesh> Fortress() {
       b.Color(kWhite).Place({x * 0.8f, 2.2f, z * 0.7f}, {}, {0.62f, 0.62f, 0.62f}).Cone(10);
     }
   b.Color({0.42f, 0.28f, 0.18f}, 0).Place({0, 0.38f, 0.71f}, {}, {0.46f, 0.72f, 0.04f}).Box();
-  b.Color(kDark, 0).Place({0, 0.78f, 0.71f}, {90, 0, 0}, {0.46f, 0.04f, 0.46f}).Cylinder(10, true);
+  b.Place({0, 0.74f, 0.705f}, {90, 0, 0}, {0.46f, 0.03f, 0.46f}).Cylinder(10, true);
   // Flag on the keep.
   b.Color(kMetal, 0).Place({0, 1.8f, 0}, {}, {0.04f, 0.9f, 0.04f}).Cylinder(6);
   b.Color(kWhite).Place({0.2f, 2.1f, 0}, {}, {0.36f, 0.24f, 0.03f}).Box();

@@ -212,7 +212,7 @@ void RenderSystem::PlanMeshes(CameraPass& pass, const Camera& camera) {
       const Vec3 p = r.transform().position();
       const Vec3 s = r.transform().lossyScale();
       const float radiusOnGround =
-          r.shadowRadius > 0 ? r.shadowRadius : std::max(b.size().x * std::fabs(s.x), b.size().z * std::fabs(s.z)) * 0.6f;
+          r.shadowRadius > 0 ? r.shadowRadius : std::max(b.size().x * std::fabs(s.x), b.size().z * std::fabs(s.z)) * 0.75f;
       InstanceData blob;
       blob.model = glm::scale(glm::translate(Mat4(1.0f), {p.x, p.y + 0.015f, p.z}), {radiusOnGround * 2, 1, radiusOnGround * 2});
       blob.color = {0, 0, 0, pass.shadowStrength};
