@@ -43,16 +43,18 @@ std::shared_ptr<Mesh> Figure(bool zombie) {
     b.Place({0.19f, 0.235f, 0}, {}, {0.07f, 0.05f, 0.07f}).Box();
   }
   // Head, eyes and a helmet (soldiers) or messy hair (zombies).
-  b.Color(skin, 0).Place({0, 0.6f, 0}, {}, {0.24f, 0.23f, 0.23f}).Sphere(6, 10);
+  b.Color(skin, 0).Place({0, 0.6f, 0}, {}, {0.24f, 0.23f, 0.23f}).Sphere(5, 8);
   b.Color(kDark, 0).Place({-0.05f, 0.615f, 0.11f}, {}, {0.03f, 0.04f, 0.02f}).Box();
   b.Place({0.05f, 0.615f, 0.11f}, {}, {0.03f, 0.04f, 0.02f}).Box();
   if (zombie) {
     b.Color({0.35f, 0.28f, 0.2f}, 0).Place({0, 0.69f, -0.02f}, {10, 0, 0}, {0.22f, 0.08f, 0.2f}).Box();
   } else {
-    b.Color({0.72f, 0.72f, 0.76f}).Place({0, 0.665f, -0.005f}, {}, {0.27f, 0.15f, 0.27f}).Sphere(5, 10);
+    b.Color({0.72f, 0.72f, 0.76f}).Place({0, 0.665f, -0.005f}, {}, {0.27f, 0.15f, 0.27f}).Sphere(4, 8);
     b.Place({0, 0.64f, 0.1f}, {-15, 0, 0}, {0.22f, 0.025f, 0.08f}).Box();
   }
-  return b.Facet().Build(zombie ? "zombie" : "soldier");
+  // Boxes are flat already and the round parts look better smooth; staying indexed keeps a
+  // crowd of thousands light on the vertex stage.
+  return b.Build(zombie ? "zombie" : "soldier");
 }
 
 std::shared_ptr<Mesh> Cannon() {
