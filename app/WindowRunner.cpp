@@ -9,24 +9,10 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "engine/render/WindowEvents.h"
 
 namespace app {
 namespace {
-
-bool MapKey(SDL_Keycode code, engine::Key& out) {
-  switch (code) {
-    case SDLK_ESCAPE: out = engine::Key::Escape; return true;
-    case SDLK_F1: out = engine::Key::F1; return true;
-    case SDLK_F11: out = engine::Key::F11; return true;
-    case SDLK_SPACE: out = engine::Key::Space; return true;
-    case SDLK_RETURN: out = engine::Key::Enter; return true;
-    case SDLK_LEFT: out = engine::Key::Left; return true;
-    case SDLK_RIGHT: out = engine::Key::Right; return true;
-    case SDLK_UP: out = engine::Key::Up; return true;
-    case SDLK_DOWN: out = engine::Key::Down; return true;
-    default: return false;
-  }
-}
 
 void Pause(engine::Scene& scene, const AppHooks& hooks, bool& paused, bool now) {
   if (paused == now) return;
@@ -69,9 +55,7 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const AppHooks& hook
       int ww = 0, wh = 0, dw = 0, dh = 0;
       window.Size(ww, wh);
       window.DrawableSize(dw, dh);
-      // Events come in window coordinates; the game works in framebuffer pixels, origin bottom-left.
-      const float sx = ww > 0 ? float(dw) / ww : 1.0f, sy = wh > 0 ? float(dh) / wh : 1.0f;
-      auto toPixels = [&](int x, int y) { return engine::Vec2{x * sx, dh - y * sy}; };
+      const engine::WindowMetrics metrics{ww, wh, dw, dh};
       SDL_Event e;
       while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -90,38 +74,11 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const AppHooks& hook
             Pause(scene, hooks, paused, false);
             break;
           case SDL_KEYDOWN:
-          case SDL_KEYUP: {
-            engine::Key k;
-            if (e.key.repeat || !MapKey(e.key.keysym.sym, k)) break;
-            if (e.type == SDL_KEYDOWN) {
-              input.KeyDown(k);
-              if (k == engine::Key::F11) window.ToggleFullscreen();
-            } else {
-              input.KeyUp(k);
-            }
+            if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) window.ToggleFullscreen();
+            engine::FeedInputEvent(e, input, metrics);
             break;
-          }
-          // Touches also arrive as synthetic mouse events; the finger events already carry them.
-          case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) input.MouseDown(toPixels(e.button.x, e.button.y));
-            break;
-          case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) input.MouseUp(toPixels(e.button.x, e.button.y));
-            break;
-          case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) input.MouseMove(toPixels(e.motion.x, e.motion.y));
-            break;
-          case SDL_FINGERDOWN:
-          case SDL_FINGERMOTION:
-          case SDL_FINGERUP: {
-            const int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
-            const engine::Vec2 p{e.tfinger.x * dw, (1.0f - e.tfinger.y) * dh};
-            if (e.type == SDL_FINGERDOWN) input.FingerDown(id, p);
-            else if (e.type == SDL_FINGERMOTION) input.FingerMove(id, p);
-            else input.FingerUp(id, p);
-            break;
-          }
           default:
+            engine::FeedInputEvent(e, input, metrics);
             break;
         }
       }
