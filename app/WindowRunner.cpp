@@ -14,17 +14,17 @@
 namespace app {
 namespace {
 
-void Pause(engine::Scene& scene, const AppHooks& hooks, bool& paused, bool now) {
+void Pause(engine::Scene& scene, const WindowLoop& loop, bool& paused, bool now) {
   if (paused == now) return;
   paused = now;
   if (now) engine::Input::Of(scene).ReleaseAll();
   scene.SendApplicationPause(now);
-  hooks.RunPause(now);
+  if (loop.paused) loop.paused(now);
 }
 
 }  // namespace
 
-int RunWindowed(engine::Scene& scene, const WindowRun& run, const AppHooks& hooks) {
+int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& loop) {
   engine::Window window;
   engine::WindowOptions options;
   options.width = run.width;
@@ -48,7 +48,7 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const AppHooks& hook
     renderSystem.SetBackend(&gl);
     engine::Input& input = engine::Input::Of(scene);
 
-    bool running = true, paused = false;
+    bool running = true, paused = false, screenshotTaken = false;
     int64_t frame = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     while (running) {
@@ -63,15 +63,15 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const AppHooks& hook
             running = false;
             break;
           case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Pause(scene, hooks, paused, true);
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Pause(scene, hooks, paused, false);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Pause(scene, loop, paused, true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Pause(scene, loop, paused, false);
             break;
           case SDL_APP_WILLENTERBACKGROUND:
           case SDL_APP_TERMINATING:
-            Pause(scene, hooks, paused, true);
+            Pause(scene, loop, paused, true);
             break;
           case SDL_APP_DIDENTERFOREGROUND:
-            Pause(scene, hooks, paused, false);
+            Pause(scene, loop, paused, false);
             break;
           case SDL_KEYDOWN:
             if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) window.ToggleFullscreen();
@@ -89,12 +89,12 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const AppHooks& hook
       const Uint64 now = SDL_GetPerformanceCounter();
       const float measured = static_cast<float>(double(now - last) / double(SDL_GetPerformanceFrequency()));
       last = now;
-      scene.Tick(run.fixedDt > 0.0f ? run.fixedDt : (frame == 0 ? 1.0f / 60.0f : measured));
+      loop.frame(run.fixedDt > 0.0f ? run.fixedDt : (frame == 0 ? 1.0f / 60.0f : measured));
       ++frame;
-      const bool lastFrame = (run.frames >= 0 && frame >= run.frames) ||
-                             (run.seconds >= 0.0f && scene.time().time + 1e-6f >= run.seconds);
+      const bool lastFrame = !loop.wantsMoreFrames();
       if (lastFrame && !run.screenshot.empty()) {
         std::string why;
+        screenshotTaken = true;
         if (gl.SaveScreenshot(run.screenshot, dw, dh, why)) {
           engine::Log::Info("screenshot written to " + run.screenshot);
         } else {
@@ -105,10 +105,8 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const AppHooks& hook
       window.Swap();
       if (lastFrame) running = false;
     }
-    if (!run.screenshot.empty() && status == 0 && running == false && run.frames < 0 && run.seconds < 0.0f)
-      engine::Log::Warning("no screenshot: the window closed before a last frame was set (give --frames or --seconds)");
-    scene.SendApplicationQuit();
-    hooks.RunQuit();
+    if (!run.screenshot.empty() && !screenshotTaken)
+      engine::Log::Warning("no screenshot: the window closed before the run's last frame (give --frames or --seconds)");
     renderSystem.SetBackend(nullptr);
   }
   window.Close();

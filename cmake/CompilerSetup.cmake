@@ -8,6 +8,12 @@ endif()
 
 add_library(hordeway_options INTERFACE)
 target_compile_options(hordeway_options INTERFACE -Wall -Wextra)
+# GCC 12 reports out-of-bounds reads inside libstdc++'s red-black tree wherever nlohmann::json
+# objects are built inline at -O2; the report is a known false positive of that compiler. Real
+# bounds errors are caught at run time by the sanitizer build that CI runs.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(hordeway_options INTERFACE -Wno-array-bounds)
+endif()
 # The whole build agrees on nlohmann-json's diagnostics: it changes the library's ABI namespace.
 target_compile_definitions(hordeway_options INTERFACE JSON_DIAGNOSTICS=1
   HORDEWAY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

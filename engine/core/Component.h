@@ -98,6 +98,10 @@ class Component : public Object {
   virtual void OnTriggerExit(Collider& /*other*/) {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
+  /// On a copy made by Scene::Instantiate, after every field of the copied tree is set and
+  /// before Awake: carries over run-time state that is not a designer field but that the copy
+  /// would otherwise get wrong. `map` turns the source tree's objects into their copies.
+  virtual void OnCopied(const Component& /*source*/, const CopyContext& /*map*/) {}
 
  protected:
   Component() = default;

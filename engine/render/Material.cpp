@@ -1,7 +1,3 @@
-// GCC 12 reports a false -Warray-bounds inside nlohmann-json's parent tracking, which
-// JSON_DIAGNOSTICS turns on, when a string value is built here.
-#pragma GCC diagnostic ignored "-Warray-bounds"
-
 #include "engine/render/Material.h"
 
 #include <atomic>

@@ -1,7 +1,3 @@
-// GCC 12 reports a false -Warray-bounds inside nlohmann-json's parent tracking, which
-// JSON_DIAGNOSTICS turns on, when string values are built here.
-#pragma GCC diagnostic ignored "-Warray-bounds"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
