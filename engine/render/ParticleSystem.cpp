@@ -59,7 +59,6 @@ void ParticleSystem::Play() {
   playing_ = emitting_ = true;
   cycleTime_ = 0.0f;
   emitDebt_ = 0.0f;
-  nextBurst_ = 0;
   // Bursts at the very start show in the frame Play is called, not one frame later.
   for (const ParticleBurst& b : bursts)
     if (b.time <= 0.0f) Emit(b.count);

@@ -102,7 +102,6 @@ class ParticleSystem : public Component {
   bool emitting_ = false;
   float cycleTime_ = 0.0f;
   float emitDebt_ = 0.0f;       ///< fraction of a particle owed by rateOverTime
-  size_t nextBurst_ = 0;        ///< first burst not yet fired in this cycle
   uint64_t rng_ = 0;            ///< own random stream: particles never disturb the game's draws
 };
 

@@ -100,8 +100,8 @@ const FramePlan& RenderSystem::BuildPlan() {
   plan_.Clear();
   plan_.width = width_;
   plan_.height = height_;
-  std::vector<Camera*> order;
-  order.reserve(cameras_.size());
+  std::vector<Camera*>& order = cameraOrder_;
+  order.clear();
   for (Camera* c : cameras_)
     if (c->isActiveAndEnabled()) order.push_back(c);
   std::stable_sort(order.begin(), order.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });

@@ -110,7 +110,7 @@ class RenderSystem : public SceneSystem {
     uint32_t renderer;
   };
   std::vector<TransparentItem> transparentSort_;
-  std::vector<uint32_t> visible_;
+  std::vector<Camera*> cameraOrder_;  ///< reused every frame
 };
 
 }  // namespace engine
