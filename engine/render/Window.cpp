@@ -10,11 +10,14 @@ Window::~Window() { Close(); }
 
 bool Window::Open(const WindowOptions& options, std::string& error) {
   Close();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot start video: ") + SDL_GetError();
+  // Video and the GL library stay loaded for the rest of the process once started: unloading
+  // them tears the GL driver down (slow to bring back, and it leaves its own allocations behind),
+  // and a test run or the game opens windows more than once.
+  static const bool videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+  if (!videoStarted) {
+    error = std::string("cannot start video with OpenGL: ") + SDL_GetError();
     return false;
   }
-  ownsVideo_ = true;
   int width = options.width, height = options.height;
   if (width <= 0 || height <= 0) {
     // Portrait 9:16, as tall as the desktop comfortably allows.
@@ -65,8 +68,6 @@ void Window::Close() {
   context_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
-  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  ownsVideo_ = false;
 }
 
 void Window::Swap() {

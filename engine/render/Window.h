@@ -41,7 +41,6 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool fullscreen_ = false;
-  bool ownsVideo_ = false;
 };
 
 }  // namespace engine
