@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/AssetFieldTraits.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Light.h"

@@ -4,7 +4,7 @@
 // blocks hold.
 
 #include "engine/core/Scene.h"
-#include "engine/render/AssetFieldTraits.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/Mesh.h"

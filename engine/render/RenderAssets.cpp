@@ -5,7 +5,7 @@
 
 #include "engine/assets/AssetStore.h"
 #include "engine/core/Log.h"
-#include "engine/render/AssetFieldTraits.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/Scene.h"
-#include "engine/render/AssetFieldTraits.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/Font.h"
 
 namespace engine {

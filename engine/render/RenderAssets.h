@@ -1,5 +1,6 @@
 #pragma once
-// Asset fields (AssetRef<T>) for the render components, and loading an asset from code.
+// The render asset kinds ("mesh", "material", "texture", "font", registered by RenderAssets.cpp),
+// asset fields for the render components, and loading an asset from code.
 // Templates write an asset as its path under data/ or a built-in name such as "box".
 
 #include <memory>
