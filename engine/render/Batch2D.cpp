@@ -1,21 +1,43 @@
 #include "engine/render/Batch2D.h"
 
+#include <algorithm>
+
 namespace engine {
 
 void Batch2D::Clear() {
   vertices_.clear();
   batches_.clear();
+  clips_.clear();
+}
+
+void Batch2D::PushClip(Vec2 min, Vec2 max) {
+  Vec4 c{min.x, min.y, max.x, max.y};
+  if (!clips_.empty()) {
+    const Vec4& outer = clips_.back();
+    c = {std::max(c.x, outer.x), std::max(c.y, outer.y), std::min(c.z, outer.z), std::min(c.w, outer.w)};
+  }
+  c.z = std::max(c.z, c.x);
+  c.w = std::max(c.w, c.y);
+  clips_.push_back(c);
+}
+
+void Batch2D::PopClip() {
+  if (!clips_.empty()) clips_.pop_back();
 }
 
 void Batch2D::Begin(const Texture* texture, SpriteKind kind, RenderMode blend) {
+  const bool clipped = !clips_.empty();
+  const Vec4 clip = clipped ? clips_.back() : Vec4{0, 0, 0, 0};
   if (!batches_.empty()) {
     SpriteBatch& last = batches_.back();
-    if (last.texture == texture && last.kind == kind && last.blend == blend) return;
+    if (last.texture == texture && last.kind == kind && last.blend == blend && last.clipped == clipped && last.clip == clip) return;
   }
   SpriteBatch b;
   b.texture = texture;
   b.kind = kind;
   b.blend = blend;
+  b.clipped = clipped;
+  b.clip = clip;
   b.first = static_cast<uint32_t>(vertices_.size());
   batches_.push_back(b);
 }

@@ -23,6 +23,11 @@ class Batch2D {
   Vec2 Text(Font& font, std::string_view text, Vec2 origin, float pixelSize, const Color& color,
             TextAlignment align = TextAlignment::Left, const Color& outline = {0, 0, 0, 0}, float outlineWidth = 0.0f);
 
+  /// Everything added until the matching PopClip is cut to the rectangle (scroll views, masks);
+  /// nested clips intersect.
+  void PushClip(Vec2 min, Vec2 max);
+  void PopClip();
+
   void Clear();
   const std::vector<SpriteVertex>& vertices() const { return vertices_; }
   const std::vector<SpriteBatch>& batches() const { return batches_; }
@@ -33,6 +38,7 @@ class Batch2D {
 
   std::vector<SpriteVertex> vertices_;
   std::vector<SpriteBatch> batches_;
+  std::vector<Vec4> clips_;  ///< the clip stack, each already cut to the one below
   TextLayout scratch_;  ///< reused between Text calls: no allocation per frame once warm
 };
 

@@ -44,6 +44,8 @@ struct SpriteBatch {
   SpriteKind kind = SpriteKind::Plain;
   RenderMode blend = RenderMode::Transparent;
   uint32_t first = 0, count = 0;
+  bool clipped = false;          ///< the 2D layer only: draw inside `clip` alone
+  Vec4 clip{0, 0, 0, 0};         ///< pixels: min x, min y, max x, max y
 };
 
 struct ParticleInstance {

@@ -524,6 +524,13 @@ int GlRenderer::Draw(const FramePlan& plan) {
     UsePass(sprite_, flat, ortho, false);
     glBindVertexArray(overlayVao_);
     for (const SpriteBatch& b : plan.overlayBatches) {
+      if (b.clipped) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(b.clip.x), static_cast<GLint>(b.clip.y), static_cast<GLsizei>(b.clip.z - b.clip.x),
+                  static_cast<GLsizei>(b.clip.w - b.clip.y));
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
       BindTexture(b.texture);
       SetBlend(b.blend);
       glUniform1i(sprite_.mode, b.kind == SpriteKind::DistanceField ? 1 : 0);
@@ -531,6 +538,7 @@ int GlRenderer::Draw(const FramePlan& plan) {
       ++drawCalls_;
     }
   }
+  glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

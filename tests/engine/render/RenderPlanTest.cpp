@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/Batch2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -166,4 +167,24 @@ TEST(TextMesh, AnchorPlacesTheBlockAndANewTextIsLaidOutAgain) {
   for (const GlyphQuad& q : t.layout().quads) lo = glm::min(lo, q.min);
   EXPECT_GT(lo.x, -0.45f) << "a left anchor starts the text at the object";
   EXPECT_GT(lo.y, -0.6f) << "a lower anchor puts the block's bottom at the object";
+}
+
+TEST(Batch2D, NeighboursSharingATextureMergeAndClipsSplitAndIntersect) {
+  Batch2D b;
+  auto icon = Texture::Builtin("checker");
+  b.Rect({0, 0}, {10, 10}, {1, 0, 0, 1});
+  b.Rect({20, 0}, {30, 10}, {0, 1, 0, 1});
+  b.Image({0, 20}, {16, 36}, icon.get(), {0, 0}, {1, 1}, {1, 1, 1, 1});
+  b.PushClip({0, 0}, {100, 50});
+  b.PushClip({50, 10}, {200, 200});
+  b.Rect({60, 20}, {70, 30}, {1, 1, 1, 1});
+  b.PopClip();
+  b.PopClip();
+  b.Rect({0, 0}, {5, 5}, {1, 1, 1, 1});
+  ASSERT_EQ(b.batches().size(), 4u) << "plain, textured, clipped plain, plain again";
+  EXPECT_EQ(b.batches()[0].count, 12u) << "two quads of two triangles";
+  EXPECT_TRUE(b.batches()[2].clipped);
+  EXPECT_EQ(b.batches()[2].clip, (Vec4{50, 10, 100, 50})) << "the inner clip cut to the outer one";
+  EXPECT_FALSE(b.batches()[3].clipped);
+  EXPECT_EQ(b.vertices()[0].position, (Vec3{0, 0, 0}));
 }
