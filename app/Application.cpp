@@ -8,6 +8,7 @@
 #include "app/WindowRunner.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/core/Log.h"
+#include "engine/platform/ControllerHaptics.h"
 #include "engine/platform/Input.h"
 
 namespace app {
@@ -48,6 +49,12 @@ bool Application::Setup(std::string& error) {
                           : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   scene_ = std::make_unique<engine::Scene>(sceneOptions);
   scene_->SetService(prefs_.get());
+  // Headless, sound is mixed into a loopback device in step with game time, and nothing rumbles.
+  audio_ = options_.headless ? engine::AudioDevice::OpenLoopback() : engine::AudioDevice::OpenOutput();
+  if (options_.headless) haptics_ = std::make_unique<engine::NullHaptics>();
+  else haptics_ = std::make_unique<engine::ControllerHaptics>();
+  scene_->SetService<engine::AudioDevice>(audio_.get());
+  scene_->SetService<engine::Haptics>(haptics_.get());
   if (hooks_.boot) hooks_.boot(*scene_);
   return true;
 }

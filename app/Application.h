@@ -9,7 +9,9 @@
 #include "app/CommandLine.h"
 #include "app/ScriptedInput.h"
 #include "app/TraceWriter.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Prefs.h"
 
 namespace app {
@@ -46,6 +48,8 @@ class Application {
   Options options_;
   GameHooks hooks_;
   std::unique_ptr<engine::Prefs> prefs_;
+  std::unique_ptr<engine::AudioDevice> audio_;  ///< nullptr: silent
+  std::unique_ptr<engine::Haptics> haptics_;
   std::unique_ptr<engine::Scene> scene_;
   std::optional<ScriptedInput> script_;
   TraceWriter trace_;
