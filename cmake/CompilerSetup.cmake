@@ -23,3 +23,16 @@ if(HORDEWAY_SANITIZE)
     -fno-sanitize-recover=undefined)
   target_link_options(hordeway_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Fuzzing: everything is built with coverage for libFuzzer and the sanitizers; only the fuzz
+# targets link libFuzzer's main (tests/fuzz).
+if(HORDEWAY_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "HORDEWAY_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14")
+  endif()
+  # -fsanitize=function next to libFuzzer's coverage tables makes clang 14 fail on coroutines
+  # ("Cannot represent a difference across sections"); the rest of UBSan stays.
+  target_compile_options(hordeway_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(hordeway_options INTERFACE -fsanitize=address,undefined)
+endif()
