@@ -153,6 +153,7 @@ TEST(Material, LoadsFromJsonAndNamesTheFieldThatIsWrong) {
 TEST(Material, EveryShippedMaterialLoads) {
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(AssetStore::DataRoot() + "/materials")) {
+    if (entry.path().extension() != ".json") continue;
     const std::string path = "materials/" + entry.path().filename().string();
     std::string error;
     EXPECT_TRUE(AssetStore::Load("material", path, error)) << path << ": " << error;
