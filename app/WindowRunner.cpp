@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Input.h"
+#include "engine/render/Font.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowEvents.h"
@@ -48,6 +51,21 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
     renderSystem.SetBackend(&gl);
     engine::Input& input = engine::Input::Of(scene);
 
+    // F3 shows the frame rate and what the renderer drew, in a corner.
+    bool showStats = false;
+    float frameMs = 16.7f;
+    engine::RenderStats lastStats;
+    const engine::AssetRef<engine::Font> statsFont = engine::LoadAsset<engine::Font>("DejaVuSansMono-Bold");
+    const int statsDrawer = renderSystem.AddOverlayDrawer([&](engine::Batch2D& b) {
+      if (!showStats || !statsFont) return;
+      char line[160];
+      std::snprintf(line, sizeof line, "%.0f fps  %.1f ms\n%d draw calls  %d meshes\n%d triangles  %d particles", 1000.0f / frameMs,
+                    frameMs, lastStats.drawCalls, lastStats.instances, lastStats.triangles, lastStats.particles);
+      const float size = std::max(14.0f, renderSystem.viewportHeight() / 60.0f);
+      const engine::Vec2 at{size * 0.6f, size * 0.8f + 2 * statsFont->LineHeight(size)};
+      b.Rect({0, 0}, {size * 19.5f, at.y + size * 1.3f}, {0, 0, 0, 0.45f});
+      b.Text(*statsFont, line, at, size, {1, 1, 1, 1});
+    });
     bool running = true, paused = false, screenshotTaken = false;
     int64_t frame = 0;
     Uint64 last = SDL_GetPerformanceCounter();
@@ -75,6 +93,7 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
             break;
           case SDL_KEYDOWN:
             if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) window.ToggleFullscreen();
+            if (!e.key.repeat && e.key.keysym.sym == SDLK_F3) showStats = !showStats;
             engine::FeedInputEvent(e, input, metrics);
             break;
           default:
@@ -91,6 +110,8 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
       last = now;
       loop.frame(run.fixedDt > 0.0f ? run.fixedDt : (frame == 0 ? 1.0f / 60.0f : measured));
       ++frame;
+      lastStats = renderSystem.stats();
+      if (frame > 1) frameMs += (measured * 1000.0f - frameMs) * 0.05f;
       const bool lastFrame = !loop.wantsMoreFrames();
       if (lastFrame && !run.screenshot.empty()) {
         std::string why;
@@ -107,6 +128,7 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
     }
     if (!run.screenshot.empty() && !screenshotTaken)
       engine::Log::Warning("no screenshot: the window closed before the run's last frame (give --frames or --seconds)");
+    renderSystem.RemoveOverlayDrawer(statsDrawer);
     renderSystem.SetBackend(nullptr);
   }
   window.Close();

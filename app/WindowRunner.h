@@ -1,7 +1,7 @@
 #pragma once
 // Runs a scene in a window: SDL events into Input, one Tick per frame, the frame drawn and
-// shown, F11 for fullscreen, and an orderly stop when the window closes or the run's frame or
-// time limit is reached.
+// shown, F11 for fullscreen, F3 for frame statistics, and an orderly stop when the window
+// closes or the run's frame or time limit is reached.
 
 #include <functional>
 #include <string>
