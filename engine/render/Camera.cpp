@@ -13,6 +13,7 @@ void Camera::DeclareFields(Fields<Camera>& f) {
   f.Add("nearClipPlane", &Camera::nearClipPlane);
   f.Add("farClipPlane", &Camera::farClipPlane);
   f.Add("backgroundColor", &Camera::backgroundColor);
+  f.Add("skyColor", &Camera::skyColor);
   f.Add("fogStart", &Camera::fogStart);
   f.Add("fogEnd", &Camera::fogEnd);
   f.Add("fogColor", &Camera::fogColor);

@@ -14,7 +14,8 @@ class Camera : public Component {
   float fieldOfView = 60.0f;       ///< vertical, degrees
   float nearClipPlane = 0.1f;      ///< world units
   float farClipPlane = 300.0f;
-  engine::Color backgroundColor = Color::Hex(0x9fd8f5);  ///< the sky
+  engine::Color backgroundColor = Color::Hex(0x9fd8f5);  ///< the sky at the horizon
+  engine::Color skyColor = Color::Hex(0x4aa3e8);         ///< the sky overhead; alpha 0: one flat colour
   float fogStart = 0.0f;           ///< distance where fog begins; fogEnd <= fogStart: no fog
   float fogEnd = 0.0f;             ///< distance where the fog colour is all that is left
   engine::Color fogColor = Color::Hex(0xbfe3f2);

@@ -59,14 +59,15 @@ struct ParticleBatch {
   uint32_t first = 0, count = 0;
 };
 
-/// Everything one camera draws, in order: opaque meshes, blob shadows, transparent meshes back
-/// to front, trails, particles, world text.
+/// Everything one camera draws, in order: the sky, opaque meshes, blob shadows, transparent
+/// meshes back to front, trails, particles, world text.
 struct CameraPass {
   Mat4 view{1.0f}, projection{1.0f}, viewProjection{1.0f};
   Vec3 position{0, 0, 0};
   Vec3 right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
   Color clearColor;
   bool clear = true;
+  Color skyColor{0, 0, 0, 0};  ///< overhead colour of a sky gradient from clearColor; alpha 0: none
   Color fogColor;
   float fogStart = 0, fogEnd = 0;
   Vec3 lightDirection{0, -1, 0};  ///< the way light travels
@@ -103,7 +104,8 @@ struct FramePlan {
   std::vector<SpriteBatch> overlayBatches;
   RenderStats stats;
 
-  /// The draw calls the plan needs: one per batch, plus one for all blob shadows of a pass.
+  /// The draw calls the plan needs: one per batch, plus one for all blob shadows of a pass and
+  /// one for its sky.
   int CountDrawCalls() const;
   void Clear();
 };

@@ -172,6 +172,32 @@ void main() {
 }
 )";
 
+// A gradient behind everything, from the horizon colour up to the overhead one, found from the
+// direction each pixel looks in.
+const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPos;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 fragColor;
+void main() {
+  vec4 p = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(p.xyz / p.w - uCameraPos);
+  float t = pow(clamp(dir.y, 0.0, 1.0), 0.55);
+  fragColor = vec4(mix(uHorizon, uZenith, t), 1.0);
+}
+)";
+
 uint32_t Compile(GLenum kind, const char* source, std::string& error) {
   const GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &source, nullptr);
@@ -276,7 +302,8 @@ GlRenderer::GlRenderer() {
   context_ = liveContext = ++contextCounter;
   if (const GLubyte* v = glGetString(GL_VERSION)) version_ = reinterpret_cast<const char*>(v);
   if (!Build(mesh_, kMeshVertex, kMeshFragment, "mesh") || !Build(blob_, kMeshVertex, kBlobFragment, "shadow") ||
-      !Build(particle_, kParticleVertex, kSpriteFragment, "particle") || !Build(sprite_, kSpriteVertex, kSpriteFragment, "sprite")) {
+      !Build(particle_, kParticleVertex, kSpriteFragment, "particle") || !Build(sprite_, kSpriteVertex, kSpriteFragment, "sprite") ||
+      !Build(sky_, kSkyVertex, kSkyFragment, "sky")) {
     Log::Error(error_);
     return;
   }
@@ -284,9 +311,9 @@ GlRenderer::GlRenderer() {
   glGenBuffers(6, buffers);
   instanceBuffer_ = buffers[0], blobBuffer_ = buffers[1], particleBuffer_ = buffers[2];
   spriteBuffer_ = buffers[3], overlayBuffer_ = buffers[4], quadBuffer_ = buffers[5];
-  uint32_t vaos[3];
-  glGenVertexArrays(3, vaos);
-  spriteVao_ = vaos[0], overlayVao_ = vaos[1], particleVao_ = vaos[2];
+  uint32_t vaos[4];
+  glGenVertexArrays(4, vaos);
+  spriteVao_ = vaos[0], overlayVao_ = vaos[1], particleVao_ = vaos[2], skyVao_ = vaos[3];
   glBindVertexArray(spriteVao_);
   glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
   SpriteAttributes();
@@ -307,9 +334,9 @@ GlRenderer::GlRenderer() {
 GlRenderer::~GlRenderer() {
   if (liveContext != context_) return;  // the context (and every name in it) is already gone
   for (uint32_t* b : {&instanceBuffer_, &blobBuffer_, &particleBuffer_, &spriteBuffer_, &overlayBuffer_, &quadBuffer_}) DeleteBuffer(*b);
-  for (uint32_t* v : {&spriteVao_, &overlayVao_, &particleVao_})
+  for (uint32_t* v : {&spriteVao_, &overlayVao_, &particleVao_, &skyVao_})
     if (*v) glDeleteVertexArrays(1, v);
-  for (Program* p : {&mesh_, &blob_, &particle_, &sprite_})
+  for (Program* p : {&mesh_, &blob_, &particle_, &sprite_, &sky_})
     if (p->id) glDeleteProgram(p->id);
   white_.reset();
   blobMesh_.reset();
@@ -438,6 +465,21 @@ int GlRenderer::Draw(const FramePlan& plan) {
     if (pass.clear) {
       glClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      if (pass.skyColor.a > 0) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(sky_.id);
+        const Mat4 inverse = glm::inverse(pass.viewProjection);
+        glUniformMatrix4fv(glGetUniformLocation(sky_.id, "uInverseViewProjection"), 1, GL_FALSE, &inverse[0][0]);
+        glUniform3f(sky_.cameraPos, pass.position.x, pass.position.y, pass.position.z);
+        glUniform3f(glGetUniformLocation(sky_.id, "uHorizon"), pass.clearColor.r, pass.clearColor.g, pass.clearColor.b);
+        glUniform3f(glGetUniformLocation(sky_.id, "uZenith"), pass.skyColor.r, pass.skyColor.g, pass.skyColor.b);
+        glBindVertexArray(skyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++drawCalls_;
+        glEnable(GL_DEPTH_TEST);
+      }
     } else {
       glClear(GL_DEPTH_BUFFER_BIT);
     }

@@ -44,9 +44,9 @@ class GlRenderer final : public RenderBackend {
   void SetBlend(RenderMode mode);
 
   std::string error_, version_;
-  Program mesh_, blob_, particle_, sprite_;
+  Program mesh_, blob_, particle_, sprite_, sky_;
   uint32_t instanceBuffer_ = 0, blobBuffer_ = 0, particleBuffer_ = 0, spriteBuffer_ = 0, overlayBuffer_ = 0;
-  uint32_t spriteVao_ = 0, overlayVao_ = 0, particleVao_ = 0, quadBuffer_ = 0;
+  uint32_t spriteVao_ = 0, overlayVao_ = 0, particleVao_ = 0, skyVao_ = 0, quadBuffer_ = 0;
   size_t instanceCapacity_ = 0, blobCapacity_ = 0, particleCapacity_ = 0, spriteCapacity_ = 0, overlayCapacity_ = 0;
   std::shared_ptr<Texture> white_;
   std::shared_ptr<Mesh> blobMesh_;

@@ -81,7 +81,7 @@ int FramePlan::CountDrawCalls() const {
   int n = static_cast<int>(overlayBatches.size());
   for (const CameraPass& p : passes)
     n += static_cast<int>(p.opaque.size() + p.transparent.size() + p.trails.size() + p.particles.size() + p.text.size()) +
-         (p.blobCount > 0 ? 1 : 0);
+         (p.blobCount > 0 ? 1 : 0) + (p.clear && p.skyColor.a > 0 ? 1 : 0);
   return n;
 }
 
@@ -130,6 +130,7 @@ void RenderSystem::PlanCamera(const Camera& camera) {
   pass.up = ct.up();
   pass.forward = ct.forward();
   pass.clearColor = camera.backgroundColor;
+  pass.skyColor = camera.skyColor;
   pass.fogColor = camera.fogColor;
   pass.fogStart = camera.fogStart;
   pass.fogEnd = camera.fogEnd;

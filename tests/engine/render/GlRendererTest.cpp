@@ -36,6 +36,7 @@ struct GlFixture : SceneFixture {
     RenderSystem::Of(scene).SetBackend(gl.get());
     Camera& camera = scene.CreateObject("camera").AddComponent<Camera>();
     camera.backgroundColor = {0.2f, 0.4f, 0.8f};
+    camera.skyColor.a = 0.0f;  // one flat colour, to read back exactly
     camera.fieldOfView = 60.0f;
   }
   ~GlFixture() {

@@ -52,7 +52,7 @@ TEST(RenderPlan, DrawCallsStayFlatAsUnitsOfOneMeshAndMaterialGrow) {
     EXPECT_GT(stats.instances, 0);
     if (drawCalls < 0) drawCalls = stats.drawCalls;
     EXPECT_EQ(stats.drawCalls, drawCalls) << units << " units";
-    EXPECT_LE(stats.drawCalls, 2) << "one instanced call for the units, one for their shadows";
+    EXPECT_LE(stats.drawCalls, 3) << "one instanced call for the units, one for their shadows, one for the sky";
   }
 }
 
@@ -77,7 +77,7 @@ TEST(RenderPlan, BatchesSplitByMaterialAndTransparentOnesDrawBackToFront) {
   EXPECT_EQ(z0, farPane.transform().position().z);
   EXPECT_EQ(z1, midPane.transform().position().z);
   EXPECT_EQ(z2, nearPane.transform().position().z);
-  EXPECT_EQ(plan.CountDrawCalls(), 2 + 3 + 1) << "opaque, transparent and one call for every blob shadow";
+  EXPECT_EQ(plan.CountDrawCalls(), 1 + 2 + 3 + 1) << "the sky, opaque, transparent and one call for every blob shadow";
 }
 
 TEST(RenderPlan, DisabledRenderersAndDestroyedObjectsLeaveThePlan) {
