@@ -103,7 +103,7 @@ MeshBuilder& MeshBuilder::Quad() {
 }
 
 // Profile points are (radius, height) from bottom to top; the surface turns about y.
-void MeshBuilder::Lathe(const std::vector<Vec2>& profile, int sides, bool smooth) {
+void MeshBuilder::Lathe(const std::vector<Vec2>& profile, int sides) {
   sides = std::max(3, sides);
   const uint32_t base = static_cast<uint32_t>(vertices_.size());
   const size_t rows = profile.size();
@@ -135,11 +135,10 @@ void MeshBuilder::Lathe(const std::vector<Vec2>& profile, int sides, bool smooth
       Tri(a0, b1, b0);
       Tri(a0, a1, b1);
     }
-  (void)smooth;
 }
 
 MeshBuilder& MeshBuilder::Cylinder(int sides, bool caps) {
-  Lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, sides, true);
+  Lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, sides);
   if (caps) {
     for (int top = 0; top < 2; ++top) {
       const float y = top ? 0.5f : -0.5f;
@@ -157,7 +156,7 @@ MeshBuilder& MeshBuilder::Cylinder(int sides, bool caps) {
 }
 
 MeshBuilder& MeshBuilder::Cone(int sides) {
-  Lathe({{0.5f, -0.5f}, {0.0f, 0.5f}}, sides, true);
+  Lathe({{0.5f, -0.5f}, {0.0f, 0.5f}}, sides);
   const Vec3 n{0, -1, 0};
   const uint32_t c = Add({0, -0.5f, 0}, n, {0.5f, 0.5f});
   const uint32_t first = static_cast<uint32_t>(vertices_.size());
@@ -177,7 +176,7 @@ MeshBuilder& MeshBuilder::Sphere(int rings, int sides) {
     profile.push_back({0.5f * std::cos(a), 0.5f * std::sin(a)});
   }
   profile.front().x = profile.back().x = 0.0f;
-  Lathe(profile, sides, true);
+  Lathe(profile, sides);
   return *this;
 }
 
@@ -193,7 +192,7 @@ MeshBuilder& MeshBuilder::Capsule(int rings, int sides) {
     profile.push_back({0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
   }
   profile.front().x = profile.back().x = 0.0f;
-  Lathe(profile, sides, true);
+  Lathe(profile, sides);
   return *this;
 }
 

@@ -100,7 +100,7 @@ class MeshBuilder {
  private:
   uint32_t Add(const Vec3& p, const Vec3& n, const Vec2& uv);
   void Tri(uint32_t a, uint32_t b, uint32_t c) { indices_.insert(indices_.end(), {a, b, c}); }
-  void Lathe(const std::vector<Vec2>& profile, int sides, bool smooth);
+  void Lathe(const std::vector<Vec2>& profile, int sides);
 
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> indices_;

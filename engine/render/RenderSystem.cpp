@@ -152,7 +152,7 @@ void RenderSystem::PlanCamera(const Camera& camera) {
     pass.ambientSky = Color::Hex(0xb8d4f0);
     pass.ambientGround = Color::Hex(0x8a8070);
   }
-  PlanMeshes(pass, camera);
+  PlanMeshes(pass);
   PlanTrails(pass);
   PlanParticles(pass);
   PlanText(pass);
@@ -184,8 +184,7 @@ float MaxScale(const Mat4& m) {
 }
 }  // namespace
 
-void RenderSystem::PlanMeshes(CameraPass& pass, const Camera& camera) {
-  (void)camera;
+void RenderSystem::PlanMeshes(CameraPass& pass) {
   const Frustum frustum(pass.viewProjection);
   const double now = scene().time().timeAsDouble;
   sort_.clear();

@@ -76,7 +76,7 @@ class RenderSystem : public SceneSystem {
 
  private:
   void PlanCamera(const Camera& camera);
-  void PlanMeshes(CameraPass& pass, const Camera& camera);
+  void PlanMeshes(CameraPass& pass);
   void PlanParticles(CameraPass& pass);
   void PlanTrails(CameraPass& pass);
   void PlanText(CameraPass& pass);
