@@ -20,7 +20,7 @@ void Camera::DeclareFields(Fields<Camera>& f) {
   f.Add("depth", &Camera::depth);
 }
 
-Camera* Camera::main(const Scene& scene) {
+Camera* Camera::Main(const Scene& scene) {
   const RenderSystem* rs = scene.FindSystem<RenderSystem>();
   if (!rs) return nullptr;
   Camera* first = nullptr;

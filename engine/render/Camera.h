@@ -22,7 +22,7 @@ class Camera : public Component {
   int depth = 0;                   ///< cameras draw in increasing depth
 
   /// The camera tagged "MainCamera", else the first enabled one; nullptr when there is none.
-  static Camera* main(const Scene& scene);
+  static Camera* Main(const Scene& scene);
 
   /// Pixels of the view it draws into (the window, or 1080 x 1920 without one).
   int pixelWidth() const;

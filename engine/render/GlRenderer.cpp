@@ -219,16 +219,12 @@ void DeleteBuffer(uint32_t& b) {
   b = 0;
 }
 
-/// Fills a stream buffer, growing it when needed.
+/// Fills a stream buffer, growing it when needed. Fresh storage every frame (orphaning) means
+/// the driver never waits for the previous frame to finish with the old contents.
 void Upload(uint32_t buffer, size_t& capacity, const void* data, size_t bytes) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  if (bytes > capacity) {
-    capacity = std::max(bytes, capacity * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-  } else {
-    // Orphan the old storage so the driver never waits for the previous frame.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-  }
+  if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 

@@ -112,7 +112,7 @@ void ParticleSystem::EmitOne() {
   particles_.push_back(p);
 }
 
-void ParticleSystem::Update() { Simulate(Component::time().deltaTime); }
+void ParticleSystem::Update() { Simulate(time().deltaTime); }
 
 void ParticleSystem::Simulate(float dt) {
   if (dt <= 0.0f) return;

@@ -65,8 +65,8 @@ class ParticleSystem : public Component {
   bool isPlaying() const { return playing_; }
   bool isEmitting() const { return emitting_; }
   bool isStopped() const { return !playing_ && particles_.empty(); }
-  /// Seconds into the current cycle.
-  float time() const { return cycleTime_; }
+  /// Seconds into the current emission cycle.
+  float cycleTime() const { return cycleTime_; }
   int particleCount() const { return static_cast<int>(particles_.size()); }
 
   struct Particle {

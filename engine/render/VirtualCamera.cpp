@@ -32,7 +32,7 @@ void VirtualCamera::OnDisable() {
 Camera* VirtualCamera::TargetCamera() const {
   if (Camera* c = camera.get()) return c;
   if (Camera* own = GetComponent<Camera>()) return own;
-  return Camera::main(scene());
+  return Camera::Main(scene());
 }
 
 Vec3 VirtualCamera::InBinding(const Transform& target, const Vec3& offset) const {

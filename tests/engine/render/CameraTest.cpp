@@ -26,11 +26,11 @@ TEST(Camera, WorldPointsMapToPixelsFromTheBottomLeftAndBack) {
     const Vec3 back = cam.ScreenToWorldPoint(cam.WorldToScreenPoint(p));
     EXPECT_NEAR(Distance(back, p), 0.0f, 1e-3f);
   }
-  EXPECT_EQ(Camera::main(f.scene), &cam);
+  EXPECT_EQ(Camera::Main(f.scene), &cam);
   SceneObject& tagged = f.scene.CreateObject("main");
   tagged.SetTag("MainCamera");
   Camera& mainCam = tagged.AddComponent<Camera>();
-  EXPECT_EQ(Camera::main(f.scene), &mainCam) << "the camera tagged MainCamera wins";
+  EXPECT_EQ(Camera::Main(f.scene), &mainCam) << "the camera tagged MainCamera wins";
   mainCam.SetEnabled(false);
-  EXPECT_EQ(Camera::main(f.scene), &cam);
+  EXPECT_EQ(Camera::Main(f.scene), &cam);
 }
