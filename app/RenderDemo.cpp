@@ -100,7 +100,7 @@ void BuildRenderDemo(Scene& scene) {
 
   // Ground and road.
   Shape(scene, "Ground", "plane", "materials/grass.json", {0, -0.02f, 20}, {}, {400, 1, 400});
-  Shape(scene, "Road", "box", "materials/road.json", {0, -0.1f, 20}, {}, {4.2f, 0.2f, 64});
+  Shape(scene, "Road", "box", "materials/road.json", {0, -0.1f, 10}, {}, {4.2f, 0.2f, 40});
   Shape(scene, "Belt", "box", "materials/belt.json", {0, -0.085f, 12.2f}, {}, {3.0f, 0.2f, 2.4f});
   Shape(scene, "Ring", "ring", "materials/ring.json", {0, 0.0f, 22.5f}, {}, {3.6f, 1, 3.6f});
 
