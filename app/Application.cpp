@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "app/WindowRunner.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/core/Log.h"
 #include "engine/platform/ControllerHaptics.h"
@@ -96,7 +97,22 @@ int Application::Run() {
     return 2;
   }
   if (!options_.headless) {
-    engine::Log::Warning("no window support in this build yet; running headless");
+    WindowRun run;
+    run.fixedDt = options_.fixedDt;
+    run.screenshot = options_.screenshot;
+    run.width = options_.windowWidth;
+    run.height = options_.windowHeight;
+    run.fullscreen = options_.fullscreen;
+    run.vsync = options_.vsync;
+    WindowLoop loop;
+    loop.frame = [this](float dt) { Frame(dt); };
+    loop.wantsMoreFrames = [this] { return WantsMoreFrames(); };
+    loop.paused = [this](bool paused) {
+      if (paused) Flush();
+    };
+    const int status = RunWindowed(*scene_, run, loop);
+    Shutdown();
+    return status;
   }
   if (options_.frames < 0 && options_.seconds < 0.0f) {
     engine::Log::Warning("headless without --frames or --seconds: running 60 seconds of game time");

@@ -36,6 +36,11 @@ std::string UsageText() {
          "  --trace FILE        write one JSON line per frame: state and events\n"
          "  --trace-every N     write a trace line every N frames instead (events are kept)\n"
          "  --data DIR          read templates and assets from DIR\n"
+         "  --screenshot FILE   write the last frame as a PNG (needs a window and --frames or --seconds)\n"
+         "  --size WxH          window size in pixels (default: fit the desktop, portrait)\n"
+         "  --fullscreen        start fullscreen (F11 toggles)\n"
+         "  --no-vsync          do not wait for the display between frames\n"
+         "  --demo NAME         show a built-in demo scene instead of the game (render)\n"
          "  --help              show this text\n";
 }
 
@@ -88,10 +93,25 @@ Options ParseCommandLine(int argc, char** argv) {
         o.errors.push_back("--trace-every needs a count from 1, got '" + std::string(v) + "'");
     } else if (arg == "--data") {
       if (value(v)) o.dataDir = std::string(v);
+    } else if (arg == "--screenshot") {
+      if (value(v)) o.screenshot = std::string(v);
+    } else if (arg == "--size") {
+      const size_t x = value(v) ? v.find('x') : std::string_view::npos;
+      if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), o.windowWidth) ||
+          !ParseNumber(v.substr(x + 1), o.windowHeight) || o.windowWidth < 64 || o.windowHeight < 64)
+        o.errors.push_back("--size needs WIDTHxHEIGHT of at least 64x64, got '" + std::string(v) + "'");
+    } else if (arg == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (arg == "--no-vsync") {
+      o.vsync = false;
+    } else if (arg == "--demo") {
+      if (value(v) && v != "render") o.errors.push_back("--demo knows 'render', got '" + std::string(v) + "'");
+      else o.demo = std::string(v);
     } else {
       o.errors.push_back("unknown option '" + std::string(arg) + "'");
     }
   }
+  if (!o.screenshot.empty() && o.headless) o.errors.push_back("--screenshot needs a window; leave out --headless");
   return o;
 }
 

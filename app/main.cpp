@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/RenderDemo.h"
 
 int main(int argc, char** argv) {
   app::Options options = app::ParseCommandLine(argc, argv);
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   app::GameHooks hooks;
+  if (options.demo == "render") hooks.boot = app::BuildRenderDemo;
   app::Application application(std::move(options), std::move(hooks));
   return application.Run();
 }

@@ -1,0 +1,138 @@
+#include "app/WindowRunner.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Input.h"
+#include "engine/render/Font.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
+#include "engine/render/WindowEvents.h"
+
+namespace app {
+namespace {
+
+void Pause(engine::Scene& scene, const WindowLoop& loop, bool& paused, bool now) {
+  if (paused == now) return;
+  paused = now;
+  if (now) engine::Input::Of(scene).ReleaseAll();
+  scene.SendApplicationPause(now);
+  if (loop.paused) loop.paused(now);
+}
+
+}  // namespace
+
+int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& loop) {
+  engine::Window window;
+  engine::WindowOptions options;
+  options.width = run.width;
+  options.height = run.height;
+  options.fullscreen = run.fullscreen;
+  options.vsync = run.vsync;
+  std::string error;
+  if (!window.Open(options, error)) {
+    std::fprintf(stderr, "hordeway: %s\n(run with --headless, or under xvfb-run, or with SDL_VIDEODRIVER=offscreen)\n", error.c_str());
+    return 1;
+  }
+  int status = 0;
+  {
+    engine::GlRenderer gl;
+    if (!gl.ok()) {
+      std::fprintf(stderr, "hordeway: %s\n", gl.error().c_str());
+      return 1;
+    }
+    engine::Log::Info("drawing with OpenGL " + gl.glVersion());
+    engine::RenderSystem& renderSystem = engine::RenderSystem::Of(scene);
+    renderSystem.SetBackend(&gl);
+    engine::Input& input = engine::Input::Of(scene);
+
+    // F3 shows the frame rate and what the renderer drew, in a corner.
+    bool showStats = false;
+    float frameMs = 16.7f;
+    engine::RenderStats lastStats;
+    const engine::AssetRef<engine::Font> statsFont = engine::LoadAsset<engine::Font>("DejaVuSansMono-Bold");
+    const int statsDrawer = renderSystem.AddOverlayDrawer([&](engine::Batch2D& b) {
+      if (!showStats || !statsFont) return;
+      char line[160];
+      std::snprintf(line, sizeof line, "%.0f fps  %.1f ms\n%d draw calls  %d meshes\n%d triangles  %d particles", 1000.0f / frameMs,
+                    frameMs, lastStats.drawCalls, lastStats.instances, lastStats.triangles, lastStats.particles);
+      const float size = std::max(14.0f, renderSystem.viewportHeight() / 60.0f);
+      const engine::Vec2 at{size * 0.6f, size * 0.8f + 2 * statsFont->LineHeight(size)};
+      b.Rect({0, 0}, {size * 19.5f, at.y + size * 1.3f}, {0, 0, 0, 0.45f});
+      b.Text(*statsFont, line, at, size, {1, 1, 1, 1});
+    });
+    bool running = true, paused = false, screenshotTaken = false;
+    int64_t frame = 0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (running) {
+      int ww = 0, wh = 0, dw = 0, dh = 0;
+      window.Size(ww, wh);
+      window.DrawableSize(dw, dh);
+      const engine::WindowMetrics metrics{ww, wh, dw, dh};
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+          case SDL_QUIT:
+            running = false;
+            break;
+          case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Pause(scene, loop, paused, true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Pause(scene, loop, paused, false);
+            break;
+          case SDL_APP_WILLENTERBACKGROUND:
+          case SDL_APP_TERMINATING:
+            Pause(scene, loop, paused, true);
+            break;
+          case SDL_APP_DIDENTERFOREGROUND:
+            Pause(scene, loop, paused, false);
+            break;
+          case SDL_KEYDOWN:
+            if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) window.ToggleFullscreen();
+            if (!e.key.repeat && e.key.keysym.sym == SDLK_F3) showStats = !showStats;
+            engine::FeedInputEvent(e, input, metrics);
+            break;
+          default:
+            engine::FeedInputEvent(e, input, metrics);
+            break;
+        }
+      }
+      if (!running) break;
+      input.SetScreenSize(dw, dh);
+      renderSystem.SetViewportSize(dw, dh);
+
+      const Uint64 now = SDL_GetPerformanceCounter();
+      const float measured = static_cast<float>(double(now - last) / double(SDL_GetPerformanceFrequency()));
+      last = now;
+      loop.frame(run.fixedDt > 0.0f ? run.fixedDt : (frame == 0 ? 1.0f / 60.0f : measured));
+      ++frame;
+      lastStats = renderSystem.stats();
+      if (frame > 1) frameMs += (measured * 1000.0f - frameMs) * 0.05f;
+      const bool lastFrame = !loop.wantsMoreFrames();
+      if (lastFrame && !run.screenshot.empty()) {
+        std::string why;
+        screenshotTaken = true;
+        if (gl.SaveScreenshot(run.screenshot, dw, dh, why)) {
+          engine::Log::Info("screenshot written to " + run.screenshot);
+        } else {
+          std::fprintf(stderr, "hordeway: %s\n", why.c_str());
+          status = 1;
+        }
+      }
+      window.Swap();
+      if (lastFrame) running = false;
+    }
+    if (!run.screenshot.empty() && !screenshotTaken)
+      engine::Log::Warning("no screenshot: the window closed before the run's last frame (give --frames or --seconds)");
+    renderSystem.RemoveOverlayDrawer(statsDrawer);
+    renderSystem.SetBackend(nullptr);
+  }
+  window.Close();
+  return status;
+}
+
+}  // namespace app

@@ -1,0 +1,20 @@
+#pragma once
+// Turns SDL's input events into the scene's Input: window coordinates (origin top-left, in
+// points) become framebuffer pixels with the origin bottom-left, touches arrive once (not
+// again as SDL's synthetic mouse), and held keys do not repeat.
+
+#include "engine/platform/Input.h"
+
+union SDL_Event;
+
+namespace engine {
+
+struct WindowMetrics {
+  int width = 1, height = 1;                  ///< window size, in the units events use
+  int pixelWidth = 1, pixelHeight = 1;        ///< framebuffer size
+};
+
+/// Feeds one event to `input`; false for events that are not input.
+bool FeedInputEvent(const SDL_Event& event, Input& input, const WindowMetrics& metrics);
+
+}  // namespace engine
