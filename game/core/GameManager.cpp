@@ -18,6 +18,8 @@
 #include "game/ui/UIManager.h"
 #include "game/units/NPC.h"
 #include "game/util/TransformEx.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 
 HW_REGISTER_COMPONENT(GameManager);
 
@@ -138,6 +140,9 @@ void GameManager::CheckFortsHealth() {
   std::vector<engine::Ref<engine::Transform>>& forts = node->forts;
   if (forts.empty()) {
     // Only in the frame after the last removal, and only once: the sequence leaves gameplay at once.
+    if (node->ring && startNode && startNode->newLevelRing)
+      if (engine::MeshRenderer* ring = node->ring->GetComponent<engine::MeshRenderer>())
+        ring->SetSharedMaterial(startNode->newLevelRing);
     StartSequence(CurrentStageCompleted());
     return;
   }
@@ -150,7 +155,14 @@ void GameManager::CheckFortsHealth() {
     fortress->StopAllSequences();
     forts.erase(forts.begin() + static_cast<std::ptrdiff_t>(i));
     if (fortress->parentGo && levelGarbages) fortress->parentGo->transform().SetParent(&levelGarbages->transform());
-    scene().Destroy(fortress->gameObject());
+    if (engine::ParticleSystem* explosion = fortress->explodeParticle.get(); explosion && levelGarbages) {
+      // The blast outlives the fortress: it plays from the garbage container.
+      explosion->transform().SetParent(&levelGarbages->transform());
+      explosion->Play();
+      scene().Destroy(fortress->gameObject(), 0.1f);
+    } else {
+      scene().Destroy(fortress->gameObject());
+    }
     if (economy) economy->AddPlayerFortDestroyCount();
     break;
   }

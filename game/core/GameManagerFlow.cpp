@@ -19,6 +19,8 @@
 #include "game/ui/UIStages.h"
 #include "game/units/NPC.h"
 #include "game/util/TransformEx.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace {
 constexpr float kSlideStandBack = 0.6f;  ///< the slide starts and ends this far before a standing point
@@ -177,9 +179,11 @@ engine::Sequence GameManager::SpawnCoins() {
       if (pays) {
         unit->gameObject().SetActive(false);
         engine::Transform& at = unit->transform();
-        engine::SceneObject& burst = scene().Instantiate(*unit->particles.coinPop, at.position() + engine::Vec3{0, 1, 0},
-                                                         at.rotation());
-        scene().Destroy(burst, 1.0f);
+        const engine::ParticleSystem& model = *unit->particles.coinPop;
+        engine::SceneObject& burst =
+            scene().Instantiate(model.gameObject(), at.position() + engine::Vec3{0, 1, 0}, at.rotation());
+        if (engine::ParticleSystem* effect = burst.GetComponent<engine::ParticleSystem>()) effect->Play();
+        scene().Destroy(burst, model.duration);
         if (economy) economy->AddMoney(kCoinsPerCelebratedUnit);
       }
       scene().Destroy(unit->gameObject());

@@ -9,6 +9,7 @@ HW_REGISTER_COMPONENT(NPCFortress);
 void NPCFortress::DeclareFields(engine::Fields<NPCFortress>& f) {
   f.Add("bossHitPoint", &NPCFortress::bossHitPoint);
   f.Add("normalHitPoint", &NPCFortress::normalHitPoint);
+  f.Add("explodeParticle", &NPCFortress::explodeParticle);
   f.Add("canSpawn", &NPCFortress::canSpawn);
   f.Add("isWall", &NPCFortress::isWall);
   f.Add("isDualFort", &NPCFortress::isDualFort);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/Scene.h"
+#include "engine/render/ParticleSystem.h"
 
 class GameManager;
 
@@ -14,6 +15,7 @@ class NPCFortress : public engine::Component {
 
   int32_t bossHitPoint = 4;                   ///< health factor on boss levels
   int32_t normalHitPoint = 3;                 ///< health factor on other levels
+  engine::Ref<engine::ParticleSystem> explodeParticle;  ///< played where the fortress falls; may be none
   bool canSpawn = false;                      ///< set when the attack starts
   bool isWall = false;                        ///< a wall never spawns
   engine::Ref<engine::SceneObject> parentGo;  ///< container of the units it spawned ("_EnemyHub")

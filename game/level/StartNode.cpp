@@ -1,8 +1,11 @@
 #include "game/level/StartNode.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/camera/CinemachineHandler.h"
 #include "game/core/GameManager.h"
 #include "game/economy/Economy.h"
 #include "game/level/RoadNode.h"
@@ -19,6 +22,7 @@ void StartNode::DeclareFields(engine::Fields<StartNode>& f) {
   f.Add("playerAttachPoint", &StartNode::playerAttachPoint);
   f.Add("playerGameobject", &StartNode::playerGameobject);
   f.Add("clouds", &StartNode::clouds);
+  f.Add("newLevelRing", &StartNode::newLevelRing);
   f.Add("isDebugPlayer", &StartNode::isDebugPlayer);
   f.Add("ignoreDebugRoad", &StartNode::ignoreDebugRoad);
   f.Add("debugRoad", &StartNode::debugRoad);
@@ -37,6 +41,7 @@ void StartNode::DeclareFields(engine::Fields<StartNode>& f) {
 
 void StartNode::Start() {
   gm = GameManager::Instance(scene());
+  cameraMachine = scene().FindObjectOfType<CinemachineHandler>();
   Economy* economy = gm->economy.get();
   if (economy && economy->NeedsToCheckIsTutorial(true)) {
     CreateTutorialLevels(true);
@@ -46,7 +51,11 @@ void StartNode::Start() {
     CreateLevel();
     CreateLevel();
   }
-  PlacePlayer();
+  engine::SceneObject* cannon = PlacePlayer();
+  if (cannon && cameraMachine && cameraMachine->virtualCamera) {
+    cameraMachine->virtualCamera->follow = &cannon->transform();
+    cameraMachine->virtualCamera->lookAt = &cannon->transform();
+  }
 }
 
 void StartNode::Update() {
@@ -77,6 +86,11 @@ RoadNode* StartNode::AppendAfter(const engine::Ref<RoadNode>& templateNode, Road
   const engine::Quat rotation = engine::EulerToQuat(RoadDirection());
   engine::SceneObject& copy = scene().Instantiate(templateNode->gameObject(), position, rotation);
   return copy.GetComponent<RoadNode>();
+}
+
+void StartNode::MarkLastTutorialRing(RoadNode* node, size_t wanted) {
+  if (!node || !newLevelRing || gm->tutorials.size() != wanted || !node->ring) return;
+  if (engine::MeshRenderer* ring = node->ring->GetComponent<engine::MeshRenderer>()) ring->SetSharedMaterial(newLevelRing);
 }
 
 void StartNode::AddToRoad(RoadNode* node) {
@@ -125,9 +139,11 @@ void StartNode::CreateTutorialLevels(bool isInTutorialMode) {
       holdNode = node;
     } else if (i == 1) {
       node = AppendAfter(chosen, holdNode.get());
+      MarkLastTutorialRing(node, 2);
       prevNode = node;
     } else {
       node = AppendAfter(chosen, prevNode.get());
+      MarkLastTutorialRing(node, 3);
       lastNode = node;
     }
     AddToRoad(node);
@@ -186,4 +202,13 @@ engine::Sequence StartNode::DestroyLater(engine::Ref<engine::SceneObject> node) 
   if (node) node->scene()->Destroy(*node);
 }
 
-void StartNode::RotateClouds() {}
+void StartNode::RotateClouds() {
+  const float elapsed = time().time;
+  for (const CloudsSet& set : clouds) {
+    if (!set.cloud) continue;
+    engine::MeshRenderer* renderer = set.cloud->GetComponent<engine::MeshRenderer>();
+    if (!renderer) continue;
+    // Each cloud drifts on its own copy of the material, so clouds sharing one move apart.
+    renderer->material().mainTextureOffset = {std::fmod(elapsed * set.speed, 1.0f), 0.0f};
+  }
+}

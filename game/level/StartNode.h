@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/render/Material.h"
 #include "game/fortress/EnemyBatch.h"
 #include "game/level/CloudsSet.h"
 
@@ -24,6 +25,8 @@ class StartNode : public engine::Component {
   engine::Ref<engine::Transform> playerAttachPoint;   ///< where the cannon is placed
   engine::Ref<engine::SceneObject> playerGameobject;  ///< the cannon template
   std::vector<CloudsSet> clouds;                      ///< menu clouds
+  /// Given to the ring of the last tutorial node and of every cleared node.
+  engine::AssetRef<engine::Material> newLevelRing;
 
   // Developer debug switches, all off by default.
   bool isDebugPlayer = false;          ///< master switch; with debugRoad, every node is debugRoad
@@ -41,6 +44,7 @@ class StartNode : public engine::Component {
   bool summonCustomUnits = false;
   EnemyBatch customEnemies;
 
+  engine::Ref<CinemachineHandler> cameraMachine;  ///< found in the scene at start
   engine::Ref<GameManager> gm;
 
   void Start() override;
@@ -68,6 +72,8 @@ class StartNode : public engine::Component {
   RoadNode* PlaceAtHead(const engine::Ref<RoadNode>& templateNode);
   RoadNode* AppendAfter(const engine::Ref<RoadNode>& templateNode, RoadNode* previous);
   void AddToRoad(RoadNode* node);
+  /// Gives the node's ring newLevelRing when that is set and there are `wanted` tutorials.
+  void MarkLastTutorialRing(RoadNode* node, size_t wanted);
   static engine::Sequence DestroyLater(engine::Ref<engine::SceneObject> node);
 
   engine::Ref<RoadNode> lastNode, prevNode, holdNode, garbageNode;  ///< the recycling window, newest first

@@ -2,5 +2,12 @@
 
 HW_REGISTER_COMPONENT(UIParticleManager);
 
-void UIParticleManager::PlayConfetti() { confettiPlaying = true; }
-void UIParticleManager::StopConfetti() { confettiPlaying = false; }
+void UIParticleManager::DeclareFields(engine::Fields<UIParticleManager>& f) { f.Add("confetti", &UIParticleManager::confetti); }
+
+void UIParticleManager::PlayConfetti() {
+  if (confetti) confetti->Play();
+}
+
+void UIParticleManager::StopConfetti() {
+  if (confetti) confetti->Stop();
+}

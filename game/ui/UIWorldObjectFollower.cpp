@@ -7,10 +7,13 @@ void UIWorldObjectFollower::DeclareFields(engine::Fields<UIWorldObjectFollower>&
 }
 
 void UIWorldObjectFollower::Awake() {
+  uiCamera = engine::Camera::Main(scene());
   if (transform().childCount() > 0) uiElement = &transform().GetChild(0)->gameObject();
 }
 
-engine::Vec3 UIWorldObjectFollower::WorldToScreen(const engine::Vec3& /*position*/) const { return {0, 0, 0}; }
+engine::Vec3 UIWorldObjectFollower::WorldToScreen(const engine::Vec3& position) const {
+  return uiCamera ? uiCamera->WorldToScreenPoint(position) : engine::Vec3{0, 0, 0};
+}
 
 void UIWorldObjectFollower::Display() {
   if (uiElement) uiElement->SetActive(true);

@@ -7,6 +7,7 @@
 #include "game/Boot.h"
 #include "game/camera/BGManager.h"
 #include "game/camera/CameraHandler.h"
+#include "game/camera/CinemachineHandler.h"
 #include "game/core/Executor.h"
 #include "game/core/GameManager.h"
 #include "game/economy/Economy.h"
@@ -23,6 +24,9 @@
 #include "game/ui/UIWorldObjectFollower.h"
 #include "game/units/NPC.h"
 #include "game/util/Tweener.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/VirtualCamera.h"
 
 using engine::SceneObject;
 using engine::Vec3;
@@ -101,7 +105,9 @@ RoadNode& GameContent::MakeNode(const std::string& name, LevelType type, int pre
   protos.Child(maze, "Gate X2", {0, 0, 0}).AddComponent<NPCMultipliers>();
   node.maze = &maze.transform();
   node.attachmentTransform = &protos.Child(root, "AttachmentTransform", {0, 0, 20}).transform();
-  node.ring = &protos.Child(root, "Ring", {0, 0, 20}).transform();
+  engine::SceneObject& ring = protos.Child(root, "Ring", {0, 0, 20});
+  ring.AddComponent<engine::MeshRenderer>().SetSharedMaterial(ringMaterial);
+  node.ring = &ring.transform();
   for (int i = 0; i < preplacedForts; ++i) {
     SceneObject& fort = protos.Child(root, "Fortress " + std::to_string(i), {i % 2 == 0 ? -1.0f : 1.0f, 0, 19});
     fort.SetTag("Fortress");
@@ -111,7 +117,10 @@ RoadNode& GameContent::MakeNode(const std::string& name, LevelType type, int pre
   return node;
 }
 
-GameContent::GameContent(int mazeCount, int bossCount) {
+GameContent::GameContent(int mazeCount, int bossCount)
+    : ringMaterial(std::make_shared<engine::Material>()),
+      clearedRingMaterial(std::make_shared<engine::Material>()),
+      cloudMaterial(std::make_shared<engine::Material>()) {
   fortress = &protos.Root("Fortress");
   fortress->SetTag("Fortress");
   fortress->AddComponent<NPCFortress>();
@@ -122,7 +131,9 @@ GameContent::GameContent(int mazeCount, int bossCount) {
 
   SceneObject& cannonRoot = protos.Root("Cannon");
   cannon = &cannonRoot.AddComponent<Player>();
-  cannon->uvScroller = &protos.Child(cannonRoot, "Tread").AddComponent<UVScroller>();
+  SceneObject& tread = protos.Child(cannonRoot, "Tread");
+  cannon->uvScroller = &tread.AddComponent<UVScroller>();
+  cannon->uvScroller->_renderer = &tread.AddComponent<engine::MeshRenderer>();
   cannon->npcSpawnLocation = &protos.Child(cannonRoot, "Muzzle", {0, 0.5f, 0.5f}).transform();
   // The animator moves the model, never the root that the stage flow drives.
   engine::Animator& cannonAnimator = protos.Child(cannonRoot, "Body").AddComponent<engine::Animator>();
@@ -137,6 +148,12 @@ GameContent::GameContent(int mazeCount, int bossCount) {
   levelBuilder->nodeAttachPoint = &protos.Child(builderRoot, "NodeAttachPoint", {0, 0, 0}).transform();
   levelBuilder->playerAttachPoint = &protos.Child(builderRoot, "PlayerAttachPoint", {0, 0, -3}).transform();
   levelBuilder->playerGameobject = &cannonRoot;
+  levelBuilder->newLevelRing = {clearedRingMaterial, "cleared ring"};
+  for (float speed : {0.25f, 0.5f}) {
+    SceneObject& cloud = protos.Child(builderRoot, "Cloud", {0, 6, 10});
+    cloud.AddComponent<engine::MeshRenderer>().SetSharedMaterial(cloudMaterial);
+    levelBuilder->clouds.push_back({&cloud, speed});
+  }
 
   SceneObject& canvas = protos.Root("Canvas");
   ui = &canvas.AddComponent<UIManager>();
@@ -150,9 +167,12 @@ GameContent::GameContent(int mazeCount, int bossCount) {
   background->AddComponent<BGManager>().maps.resize(2);
 
   coinBurst = &protos.Root("CoinPop");
+  engine::ParticleSystem& burst = coinBurst->AddComponent<engine::ParticleSystem>();
+  burst.looping = false;
+  burst.duration = 0.5f;
   unit = &protos.Root("Normal-Guy");
   unit->SetTag("Allied");
-  unit->AddComponent<NPC>().particles.coinPop = coinBurst;
+  unit->AddComponent<NPC>().particles.coinPop = &burst;
 
   SceneObject& gmRoot = protos.Root("GameManager");
   gameManager = &gmRoot.AddComponent<GameManager>();
@@ -167,6 +187,7 @@ GameContent::GameContent(int mazeCount, int bossCount) {
 
   SceneObject& rig = protos.Root("CameraRig");
   rig.AddComponent<CameraHandler>();
+  rig.AddComponent<CinemachineHandler>().virtualCamera = &rig.AddComponent<engine::VirtualCamera>();
   SceneObject& tweenerRoot = protos.Root("Tweener");
   tweenerRoot.AddComponent<Utils::Tweener>();
 

@@ -20,6 +20,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/Material.h"
 #include "game/ads/AdManager.h"
 #include "game/core/GameStates.h"
 #include "game/level/LevelType.h"
@@ -90,6 +91,7 @@ struct GameContent {
   Executor* executor = nullptr;
   engine::SceneObject* unit = nullptr;          ///< an allied soldier with a coin burst
   engine::SceneObject* coinBurst = nullptr;
+  std::shared_ptr<engine::Material> ringMaterial, clearedRingMaterial, cloudMaterial;
 };
 
 /// Sets a designer field by name, as a template would; fails the test on a bad name or value.
