@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/TemplateStore.h"
+#include "engine/core/Layers.h"
 #include "game/core/GameManager.h"
 #include "game/fortress/NPCFortress.h"
 #include "game/level/RoadNode.h"
@@ -53,6 +54,16 @@ TEST(DataContent, TheGameManagerTemplateNamesEveryKindOfRoadNode) {
       ASSERT_TRUE(node);
       EXPECT_TRUE(node->startPosition && node->maze && node->attachmentTransform && node->ring)
           << node->gameObject().name();
+    }
+}
+
+TEST(DataContent, RoadSurfacesLieOnTheWaterLayer) {
+  GameManager& gm = GameManagerTemplate();
+  for (const auto* list : {&gm.tutorials, &gm.mazes, &gm.bosses})
+    for (const engine::Ref<RoadNode>& node : *list) {
+      engine::Transform* road = node->transform().Find("Road");
+      ASSERT_NE(road, nullptr) << node->gameObject().name();
+      EXPECT_EQ(road->gameObject().layer(), engine::Layers::Water) << node->gameObject().name();
     }
 }
 
