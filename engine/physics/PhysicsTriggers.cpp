@@ -54,7 +54,7 @@ void PhysicsWorld::CollectTriggerOverlaps() {
   pairs_.BeginStep();
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
-    const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
     const PhysicsBody* a = detail::BodyOf(m->getBody0());
     const PhysicsBody* b = detail::BodyOf(m->getBody1());
     if (!a->trigger && !b->trigger) continue;
@@ -64,6 +64,11 @@ void PhysicsWorld::CollectTriggerOverlaps() {
       const int sa = SlotOf(*a, p.m_index0), sb = SlotOf(*b, p.m_index1);
       if (sa >= 0 && sb >= 0 && sa != sb) pairs_.Add(sa, sb);
     }
+    // Bullet keeps old contact points while their bodies slide along the contact normal, which
+    // would hold a unit "inside" until its bounds leave the trigger's. A trigger pushes nothing,
+    // so its points can go: the next step finds the overlap afresh. A pair that sleeps is not
+    // looked at again until it wakes, so it keeps its points, and its overlap.
+    if (m->getBody0()->isActive() || m->getBody1()->isActive()) m->clearManifold();
   }
   changes_.clear();
   pairs_.EndStep(changes_);
