@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <unordered_map>
 
 #include "engine/core/Math.h"
 #include "engine/physics/ColliderShape.h"
@@ -44,7 +45,25 @@ class PairFilter final : public btOverlapFilterCallback {
   const LayerMatrix& matrix_;
 };
 
-/// The Bullet shape of a collider at a transform scale.
-std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& shape, const Vec3& scale);
+/// Bullet shapes of colliders, shared between colliders of the same kind and size (thousands of
+/// units of one template use one capsule, which stays in cache for the narrow phase).
+class ShapeCache {
+ public:
+  /// The shape of a collider at a transform scale.
+  std::shared_ptr<btCollisionShape> Get(const ColliderShape& shape, const Vec3& scale);
+
+ private:
+  struct Key {
+    ColliderShape::Kind kind;
+    uint8_t axis;
+    float a, b, c;  ///< the final sizes: half extents, or radius and cylinder length
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const noexcept;
+  };
+  std::unordered_map<Key, std::weak_ptr<btCollisionShape>, KeyHash> shapes_;
+  size_t insertsSincePurge_ = 0;
+};
 
 }  // namespace engine::detail

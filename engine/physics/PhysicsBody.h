@@ -11,6 +11,7 @@
 
 class btCollisionShape;
 class btRigidBody;
+struct btDbvtNode;
 
 namespace engine {
 
@@ -35,11 +36,14 @@ struct PhysicsBody {
   std::vector<int> riders;          ///< (rigid body records) trigger slots riding on it
 
   // Shapes first: the Bullet body refers to them and goes before them.
-  std::unique_ptr<btCollisionShape> shape;                  ///< the body's shape, or the compound
-  std::vector<std::unique_ptr<btCollisionShape>> children;  ///< a compound's parts
+  std::shared_ptr<btCollisionShape> shape;                  ///< the body's shape, or the compound
+  std::vector<std::shared_ptr<btCollisionShape>> children;  ///< a compound's parts
   std::unique_ptr<btRigidBody> bt;
 
   int index = -1;                   ///< position in the world's list
+  btDbvtNode* rayLeaf = nullptr;    ///< in the ray index, when its layer has a tree
+  int rayMember = -1;               ///< position in the ray index's list
+  int rayLayer = 0;                 ///< the layer whose tree holds it
   int layer = 0;                    ///< as added to Bullet
   bool trigger = false;             ///< a single trigger collider
   bool solid = false;               ///< has a shape that pushes or is hit by rays

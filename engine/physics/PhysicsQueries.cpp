@@ -1,5 +1,6 @@
-// Ray casts. Bullet's broad phase walks the ray; the callbacks below drop, before any exact test,
-// bodies off the mask, triggers and bodies without a shape.
+// Ray casts. The ray index hands over the bodies on the asked-for layers whose broad-phase
+// volume the ray crosses; Bullet's exact test decides each. Triggers and bodies without a shape
+// are dropped before that test.
 
 #include <algorithm>
 #include <cmath>
@@ -22,12 +23,6 @@ namespace {
 constexpr float kReach = 1.0f + 1e-5f;
 constexpr float kLongest = 1e5f;
 
-bool Sees(const btBroadphaseProxy* proxy, uint32_t mask) {
-  if (!(static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask)) return false;
-  const PhysicsBody* body = detail::BodyOf(proxy->m_clientObject);
-  return body->solid && !body->trigger;
-}
-
 btVector3 WorldNormal(const btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
   return normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
 }
@@ -35,8 +30,6 @@ btVector3 WorldNormal(const btCollisionWorld::LocalRayResult& r, bool normalInWo
 int ChildOf(const btCollisionWorld::LocalRayResult& r) { return r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1; }
 
 struct Closest final : btCollisionWorld::RayResultCallback {
-  explicit Closest(uint32_t mask) : mask_(mask) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return Sees(proxy, mask_); }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
@@ -44,7 +37,6 @@ struct Closest final : btCollisionWorld::RayResultCallback {
     child = ChildOf(r);
     return r.m_hitFraction;
   }
-  uint32_t mask_;
   btVector3 normal{0, 0, 0};
   int child = -1;
 };
@@ -56,67 +48,83 @@ struct All final : btCollisionWorld::RayResultCallback {
     float fraction;
     btVector3 normal;
   };
-  All(uint32_t mask, std::vector<Hit>& hits) : mask_(mask), hits_(hits) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return Sees(proxy, mask_); }
+  explicit All(std::vector<Hit>& hits) : hits_(hits) {}
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     m_collisionObject = r.m_collisionObject;
     hits_.push_back({r.m_collisionObject, ChildOf(r), r.m_hitFraction, WorldNormal(r, normalInWorldSpace)});
     return m_closestHitFraction;  // keep the whole ray
   }
-  uint32_t mask_;
   std::vector<Hit>& hits_;
 };
 
+/// The ray, or false for one that cannot hit anything.
+bool Prepare(const Vec3& origin, const Vec3& direction, float maxDistance, Vec3& dir, float& reach) {
+  const float length = glm::length(direction);
+  if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return false;
+  // A direction that is already of unit length is used as given, to the last bit.
+  dir = std::fabs(length - 1.0f) < 1e-6f ? direction : direction / length;
+  reach = std::min(maxDistance, kLongest) * kReach;
+  (void)origin;
+  return true;
+}
+
 }  // namespace
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                LayerMask layerMask) const {
-  const float length = glm::length(direction);
-  if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return std::nullopt;
-  const Vec3 dir = direction / length;
-  const float reach = std::min(maxDistance, kLongest) * kReach;
-  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
-  Closest cb(layerMask.bits);
-  world_->rayTest(from, to, cb);
-  if (!cb.hasHit()) return std::nullopt;
-  const PhysicsBody& body = *detail::BodyOf(cb.m_collisionObject);
-  const int slot = SlotOf(body, cb.child);
-  if (slot < 0) return std::nullopt;
+RaycastHit PhysicsWorld::MakeHit(const PhysicsBody& body, int child, float distance, const Vec3& origin,
+                                 const Vec3& dir, const Vec3& normal) const {
   RaycastHit hit;
+  const int slot = SlotOf(body, child);
   hit.collider = slots_[slot].collider;
   hit.gameObject = &hit.collider->gameObject();
   hit.transform = &hit.collider->transform();
   hit.rigidbody = body.attached;
-  hit.distance = cb.m_closestHitFraction * reach;
-  hit.point = origin + dir * hit.distance;
-  hit.normal = SafeNormalize(FromBt(cb.normal));
+  hit.distance = distance;
+  hit.point = origin + dir * distance;
+  hit.normal = SafeNormalize(normal);
   return hit;
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                LayerMask layerMask) const {
+  Vec3 dir;
+  float reach;
+  if (!Prepare(origin, direction, maxDistance, dir, reach)) return std::nullopt;
+  rays_.Track(layerMask.bits, bodies_);
+  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
+  const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+  Closest cb;
+  rays_.Query(layerMask.bits, from, to, [&](const PhysicsBody& body) {
+    if (!body.solid || body.trigger || cb.m_closestHitFraction == 0) return;
+    btCollisionObject* o = body.bt.get();
+    btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+  });
+  if (!cb.hasHit()) return std::nullopt;
+  const PhysicsBody& body = *detail::BodyOf(cb.m_collisionObject);
+  if (SlotOf(body, cb.child) < 0) return std::nullopt;
+  return MakeHit(body, cb.child, cb.m_closestHitFraction * reach, origin, dir, FromBt(cb.normal));
 }
 
 int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask layerMask,
                              std::vector<RaycastHit>& hits) const {
   hits.clear();
-  const float length = glm::length(direction);
-  if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return 0;
-  const Vec3 dir = direction / length;
-  const float reach = std::min(maxDistance, kLongest) * kReach;
-  thread_local std::vector<All::Hit> raw;
+  Vec3 dir;
+  float reach;
+  if (!Prepare(origin, direction, maxDistance, dir, reach)) return 0;
+  rays_.Track(layerMask.bits, bodies_);
+  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
+  const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+  static thread_local std::vector<All::Hit> raw;
   raw.clear();
-  All cb(layerMask.bits, raw);
-  world_->rayTest(ToBt(origin), ToBt(origin + dir * reach), cb);
+  All cb(raw);
+  rays_.Query(layerMask.bits, from, to, [&](const PhysicsBody& body) {
+    if (!body.solid || body.trigger) return;
+    btCollisionObject* o = body.bt.get();
+    btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+  });
   for (const All::Hit& r : raw) {
     const PhysicsBody& body = *detail::BodyOf(r.object);
-    const int slot = SlotOf(body, r.child);
-    if (slot < 0) continue;
-    RaycastHit hit;
-    hit.collider = slots_[slot].collider;
-    hit.gameObject = &hit.collider->gameObject();
-    hit.transform = &hit.collider->transform();
-    hit.rigidbody = body.attached;
-    hit.distance = r.fraction * reach;
-    hit.point = origin + dir * hit.distance;
-    hit.normal = SafeNormalize(FromBt(r.normal));
-    hits.push_back(hit);
+    if (SlotOf(body, r.child) < 0) continue;
+    hits.push_back(MakeHit(body, r.child, r.fraction * reach, origin, dir, FromBt(r.normal)));
   }
   std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return static_cast<int>(hits.size());

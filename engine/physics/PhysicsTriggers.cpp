@@ -52,9 +52,16 @@ bool PhysicsWorld::SlotValid(int slot, uint32_t generation) const {
 
 void PhysicsWorld::CollectTriggerOverlaps() {
   pairs_.BeginStep();
+  changes_.clear();
+  if (triggerBodies_ == 0 && pairs_.size() == 0) return;  // a crowd with no trigger anywhere
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    // Triggers never respond to contact: the flag on Bullet's object, already in cache after
+    // the step, rules out most manifolds before our own records are touched.
+    constexpr int kNoResponse = btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (!(m->getBody0()->getCollisionFlags() & kNoResponse) && !(m->getBody1()->getCollisionFlags() & kNoResponse))
+      continue;
     const PhysicsBody* a = detail::BodyOf(m->getBody0());
     const PhysicsBody* b = detail::BodyOf(m->getBody1());
     if (!a->trigger && !b->trigger) continue;
@@ -70,7 +77,6 @@ void PhysicsWorld::CollectTriggerOverlaps() {
     // looked at again until it wakes, so it keeps its points, and its overlap.
     if (m->getBody0()->isActive() || m->getBody1()->isActive()) m->clearManifold();
   }
-  changes_.clear();
   pairs_.EndStep(changes_);
 }
 

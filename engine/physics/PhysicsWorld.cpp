@@ -44,6 +44,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene) {
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(btVector3(0, -9.81f, 0));
   filter_ = std::make_unique<detail::PairFilter>(matrix_);
+  shapes_ = std::make_unique<detail::ShapeCache>();
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   lastStep_ = scene.time().fixedDeltaTime;
 }
@@ -216,10 +217,14 @@ void PhysicsWorld::AddToBullet(Body& body) {
   const uint32_t mask = matrix_.ContactMask(body.layer) | matrix_.TriggerMask(body.layer);
   world_->addRigidBody(body.bt.get(), static_cast<int>(1u << (body.layer & 31)), static_cast<int>(mask));
   body.inWorld = true;
+  triggerBodies_ += body.trigger;
+  rays_.Insert(body);
 }
 
 void PhysicsWorld::RemoveFromBullet(Body& body) {
   if (!body.inWorld) return;
+  rays_.Remove(body);
+  triggerBodies_ -= body.trigger;
   world_->removeRigidBody(body.bt.get());
   body.inWorld = false;
 }
@@ -302,12 +307,13 @@ int PhysicsWorld::SlotOf(const Body& body, int childIndex) const {
 }
 
 void PhysicsWorld::RebuildShape(Body& body) {
+  RemoveFromBullet(body);  // before its flags change: the world counts its triggers
   Transform& t = *body.transform;
   const Vec3 position = t.position();
   const Quat rotation = t.rotation();
   body.scale = t.lossyScale();
-  std::unique_ptr<btCollisionShape> shape;
-  std::vector<std::unique_ptr<btCollisionShape>> children;
+  std::shared_ptr<btCollisionShape> shape;
+  std::vector<std::shared_ptr<btCollisionShape>> children;
   body.offset = Vec3(0.0f);
   body.compound = false;
 
@@ -315,17 +321,20 @@ void PhysicsWorld::RebuildShape(Body& body) {
                       (!body.owner || &slots_[body.colliders[0]].collider->transform() == &t);
   if (body.colliders.empty()) {
     // A rigid body with no solid collider still moves; it touches nothing and no ray sees it.
-    shape = std::make_unique<btSphereShape>(0.01f);
+    ColliderShape speck;
+    speck.kind = ColliderShape::Kind::Sphere;
+    speck.size = {0.01f, 0, 0};
+    shape = shapes_->Get(speck, Vec3(1.0f));
     body.solid = false;
     body.trigger = false;
   } else if (direct) {
     detail::ColliderSlot& s = slots_[body.colliders[0]];
-    shape = detail::MakeShape(s.shape, body.scale);
+    shape = shapes_->Get(s.shape, body.scale);
     body.offset = s.shape.center * body.scale;
     body.trigger = s.shape.isTrigger;
     body.solid = !body.trigger;
   } else {
-    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(body.colliders.size()));
+    std::shared_ptr<btCompoundShape> compound(new btCompoundShape(true, static_cast<int>(body.colliders.size())));
     const Quat inverse = glm::inverse(rotation);
     for (int slot : body.colliders) {
       detail::ColliderSlot& s = slots_[slot];
@@ -333,7 +342,7 @@ void PhysicsWorld::RebuildShape(Body& body) {
       s.scale = ct.lossyScale();
       s.localRotation = glm::normalize(inverse * ct.rotation());
       s.localPosition = inverse * (ct.TransformPoint(s.shape.center) - position);
-      children.push_back(detail::MakeShape(s.shape, s.scale));
+      children.push_back(shapes_->Get(s.shape, s.scale));
       compound->addChildShape(btTransform(ToBt(s.localRotation), ToBt(s.localPosition)), children.back().get());
     }
     shape = std::move(compound);
@@ -348,7 +357,6 @@ void PhysicsWorld::RebuildShape(Body& body) {
     body.bt = std::make_unique<btRigidBody>(info);
     body.bt->setUserPointer(&body);
   } else {
-    RemoveFromBullet(body);
     body.bt->setCollisionShape(shape.get());
   }
   body.shape = std::move(shape);
@@ -504,8 +512,8 @@ void PhysicsWorld::SyncToBullet() {
     if (body.compound && !body.shapeDirty && PartsMoved(body)) body.shapeDirty = true;
     const int layer = body.transform->gameObject().layer();
     if (layer != body.layer && !body.shapeDirty) {
-      body.layer = layer;
       RemoveFromBullet(body);
+      body.layer = layer;
       AddToBullet(body);
     }
     if (body.shapeDirty) RebuildShape(body);
@@ -548,6 +556,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
   PlacePending();
   SyncToBullet();
   world_->stepSimulation(dt, 1, dt);
+  rays_.Refresh();
   SyncFromBullet();
   CollectTriggerOverlaps();
   DispatchTriggerEvents();

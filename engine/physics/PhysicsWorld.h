@@ -26,6 +26,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/LayerMatrix.h"
+#include "engine/physics/RayIndex.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/TriggerPairs.h"
 
@@ -45,6 +46,7 @@ namespace detail {
 struct PhysicsBody;
 struct ColliderSlot;
 class PairFilter;
+class ShapeCache;
 }  // namespace detail
 
 class PhysicsWorld final : public SceneSystem {
@@ -114,6 +116,9 @@ class PhysicsWorld final : public SceneSystem {
   bool PartsMoved(const Body& body) const;
   int SlotOf(const Body& body, int childIndex) const;
 
+  RaycastHit MakeHit(const Body& body, int child, float distance, const Vec3& origin, const Vec3& dir,
+                     const Vec3& normal) const;
+
   // Trigger events.
   bool SlotValid(int slot, uint32_t generation) const;
   void Deliver(int receiver, uint32_t receiverGeneration, int other, uint32_t otherGeneration, int event);
@@ -125,8 +130,10 @@ class PhysicsWorld final : public SceneSystem {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<detail::PairFilter> filter_;
+  std::unique_ptr<detail::ShapeCache> shapes_;    ///< outlives the bodies, which share its shapes
   LayerMatrix matrix_ = LayerMatrix::Game();
   float lastStep_ = 0.02f;
+  int triggerBodies_ = 0;                         ///< bodies in Bullet's world that are triggers
 
   std::vector<std::unique_ptr<Body>> bodies_;     ///< owner of every body record
   std::vector<detail::ColliderSlot> slots_;       ///< registered colliders by slot
@@ -135,6 +142,7 @@ class PhysicsWorld final : public SceneSystem {
   std::vector<int> pendingColliders_;             ///< slots enabled (or re-attached) since the last step
   std::vector<Collider*> scratchColliders_;       ///< reused when a rigid body joins
 
+  mutable detail::RayIndex rays_;                 ///< per-layer trees for ray casts
   detail::TriggerPairs pairs_;
   struct PendingEvent {
     uint8_t event;

@@ -119,3 +119,43 @@ TEST(Raycast, SeesTheWorldAsOfTheLastStep) {
   EXPECT_FALSE(f.physics().Raycast({5, 0, 0}, {0, 0, 1}, 5)) << "a disabled collider leaves at once";
   EXPECT_FALSE(f.physics().Raycast({0, 0, 0}, {0, 0, 0}, 5)) << "no direction, no hit";
 }
+
+TEST(Raycast, KeepsUpWithBodiesThatMoveJoinLeaveAndChangeLayer) {
+  PhysicsFixture f;
+  const LayerMask enemies = LayerMask::Of({Layers::Enemies});
+  SceneObject& walker = f.Unit("walker", {0, 0, 2}, Layers::Enemies, false);
+  walker.AddComponent<Walker>().velocity = {0, 0, 2};
+  f.Frames(1);
+  auto down = [&](float z) { return f.physics().Raycast({0, 5, z}, {0, -1, 0}, 10, enemies); };
+  ASSERT_TRUE(down(2.0f)) << "the layer's index is made on this first ray";
+  f.Simulate(2.0f);  // four units further on, well out of where the index first had it
+  EXPECT_FALSE(down(2.0f));
+  ASSERT_TRUE(down(walker.transform().position().z));
+  SceneObject& late = f.Unit("late", {3, 0, 0}, Layers::Enemies, false);
+  f.Frames(1);
+  auto across = [&](const LayerMask& mask) { return f.physics().Raycast({3, 5, 0}, {0, -1, 0}, 10, mask); };
+  ASSERT_TRUE(across(enemies));
+  EXPECT_EQ(across(enemies)->gameObject, &late);
+  late.SetLayer(Layers::EnemyGiant);
+  f.Frames(1);
+  EXPECT_FALSE(across(enemies));
+  EXPECT_TRUE(across(LayerMask::Of({Layers::EnemyGiant})));
+  f.scene.Destroy(late);
+  f.Frames(1);
+  EXPECT_FALSE(across(LayerMask::All()));
+}
+
+TEST(Raycast, CollidersOfOneSizeShareAShapeYetResizeAlone) {
+  PhysicsFixture f;
+  SceneObject& a = f.scene.CreateObject("a");
+  SceneObject& b = f.scene.CreateObject("b");
+  a.transform().SetPosition({0, 0, 2});
+  b.transform().SetPosition({5, 0, 2});
+  auto& sa = a.AddComponent<SphereCollider>();
+  b.AddComponent<SphereCollider>();
+  f.Frames(1);
+  sa.radius = 1.0f;
+  f.Frames(1);
+  EXPECT_NEAR(f.physics().Raycast({0, 0, 0}, {0, 0, 1}, 5)->distance, 1.0f, 1e-3f);
+  EXPECT_NEAR(f.physics().Raycast({5, 0, 0}, {0, 0, 1}, 5)->distance, 1.5f, 1e-3f);
+}
