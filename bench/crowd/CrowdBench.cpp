@@ -1,11 +1,12 @@
 // The crowd benchmark: N allied capsules walking at N/4 enemies over a ground slab, three feeler
 // rays per ally per frame, through the engine and through Bullet alone (the floor).
 //
-//   crowd_bench [--mode engine|floor] [--n 100,500,...] [--repeat R]
+//   crowd_bench [--mode engine|floor] [--n 100,500,...] [--repeat R] [--clock cpu|wall]
 //
 // --mode floor (the default) runs both and gives each floor line the engine/floor ratio;
 // --mode engine runs the engine alone. Each figure is the best of R runs (3 by default), the
-// two ways taking turns so that a busy machine weighs on both alike.
+// two ways taking turns so that a busy machine weighs on both alike. Times are the thread's
+// CPU time unless --clock wall.
 
 #include <algorithm>
 #include <atomic>
@@ -36,7 +37,8 @@ uint64_t crowd::Allocations() { return gAllocations.load(std::memory_order_relax
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: crowd_bench [--mode engine|floor] [--n 100,500,1000,2000,5000] [--repeat R]\n");
+  std::fprintf(stderr,
+               "usage: crowd_bench [--mode engine|floor] [--n 100,500,1000,2000,5000] [--repeat R] [--clock cpu|wall]\n");
   return 2;
 }
 
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
         if (n <= 0) return Usage();
         sizes.push_back(n);
       }
+    } else if (arg == "--clock" && (value == "cpu" || value == "wall")) {
+      crowd::gClock = value == "cpu" ? crowd::Clock::Cpu : crowd::Clock::Wall;
     } else if (arg == "--repeat" && std::atoi(value.c_str()) > 0) {
       repeat = std::atoi(value.c_str());
     } else {
@@ -81,8 +85,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "N=%d done\n", n);
   }
 
-  std::printf("# crowd: %d timed frames of 1/60 s after %d warm-up frames, best of %d runs\n", crowd::kTimedFrames,
-              crowd::kWarmupFrames, repeat);
+  std::printf("# crowd: %d timed frames of 1/60 s after %d warm-up frames, best of %d runs, %s time\n",
+              crowd::kTimedFrames, crowd::kWarmupFrames, repeat, crowd::gClock == crowd::Clock::Cpu ? "cpu" : "wall");
   std::printf("# engine: scene objects, components, PhysicsWorld, Raycast\n");
   for (int n : sizes)
     std::printf("N=%d frames=%d ms_per_frame=%.4f hits=%lld allocs_per_frame=%.2f\n", n, crowd::kTimedFrames,

@@ -3,6 +3,7 @@
 // do exactly the same work: same starting places, same walk, same rays.
 
 #include <cstdint>
+#include <ctime>
 
 #include "engine/core/Math.h"
 
@@ -55,5 +56,16 @@ Result RunFloor(int n);
 
 /// operator new calls so far; counted by the benchmark's own allocator hooks.
 uint64_t Allocations();
+
+/// Where the timed frames' milliseconds come from: the benchmark thread's own CPU time (the
+/// default: on a shared machine, time spent waiting for a core is not the program's), or the
+/// wall clock.
+enum class Clock { Cpu, Wall };
+inline Clock gClock = Clock::Cpu;
+inline double NowMs() {
+  timespec t{};
+  clock_gettime(gClock == Clock::Cpu ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 }  // namespace crowd

@@ -1,7 +1,6 @@
 // The crowd through the engine: scene objects with a capsule collider, a rigid body and a
 // walking component that casts its rays through PhysicsWorld, all run by Scene::Tick.
 
-#include <chrono>
 
 #include "CrowdScenario.h"
 #include "engine/core/Scene.h"
@@ -74,11 +73,11 @@ Result RunEngine(int n) {
 
   for (int f = 0; f < kWarmupFrames; ++f) scene.Tick(kStep);
   const uint64_t allocations = Allocations();
-  const auto start = std::chrono::steady_clock::now();
+  const double start = NowMs();
   for (int f = 0; f < kTimedFrames; ++f) scene.Tick(kStep);
-  const auto end = std::chrono::steady_clock::now();
+  const double end = NowMs();
   Result r;
-  r.msPerFrame = std::chrono::duration<double, std::milli>(end - start).count() / kTimedFrames;
+  r.msPerFrame = (end - start) / kTimedFrames;
   r.allocationsPerFrame = double(Allocations() - allocations) / kTimedFrames;
   r.hits = hits;
   return r;

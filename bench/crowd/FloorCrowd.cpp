@@ -4,7 +4,6 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -64,11 +63,11 @@ Result RunFloor(int n) {
   std::vector<engine::Vec3> walked(units);
   int64_t hits = 0;
   uint64_t allocations = 0;
-  std::chrono::steady_clock::time_point start;
+  double start = 0;
   for (int f = 0; f < kWarmupFrames + kTimedFrames; ++f) {
     if (f == kWarmupFrames) {
       allocations = Allocations();
-      start = std::chrono::steady_clock::now();
+      start = NowMs();
     }
     if (f > 0)
       for (int k = 0; k < units; ++k) {
@@ -94,9 +93,9 @@ Result RunFloor(int n) {
       }
     }
   }
-  const auto end = std::chrono::steady_clock::now();
+  const double end = NowMs();
   Result r;
-  r.msPerFrame = std::chrono::duration<double, std::milli>(end - start).count() / kTimedFrames;
+  r.msPerFrame = (end - start) / kTimedFrames;
   r.allocationsPerFrame = double(Allocations() - allocations) / kTimedFrames;
   r.hits = hits;
   for (auto& b : bodies) world.removeRigidBody(b.get());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PhysicsFixture.h"
 
 using namespace engine;
@@ -89,23 +91,34 @@ TEST(Rigidbody, ConstraintsHoldWhatTheyFreeze) {
   }
 }
 
-TEST(Rigidbody, FreezingAMovingBodyStopsItWhereItIs) {
+TEST(Rigidbody, FreezingOrMakingKinematicAMovingBodyStopsItWhereItIs) {
   // An engaged unit is frozen mid-stride: it must not drift on with the velocity it had.
-  PhysicsFixture f;
-  SceneObject& o = FreeBox(f, "unit", 1, false);
-  auto& rb = *o.GetComponent<Rigidbody>();
-  rb.SetVelocity({1, 0, 2});
-  f.Frames(5);
-  rb.constraints = RigidbodyConstraints::FreezeAll;
-  f.Frames(1);
-  const Vec3 held = o.transform().position();
-  f.Frames(20);
-  EXPECT_EQ(o.transform().position(), held);
-  EXPECT_EQ(rb.velocity(), Vec3(0.0f));
-  rb.constraints = RigidbodyConstraints::None;
-  rb.AddForce({0, 0, 1}, ForceMode::VelocityChange);
-  f.Frames(10);
-  EXPECT_GT(o.transform().position().z, held.z + 0.15f) << "released, it moves again";
+  struct Case {
+    const char* name;
+    std::function<void(Rigidbody&, bool)> hold;
+  };
+  const Case cases[] = {
+      {"freeze all", [](Rigidbody& rb, bool on) { rb.constraints = on ? RigidbodyConstraints::FreezeAll : RigidbodyConstraints::None; }},
+      {"kinematic", [](Rigidbody& rb, bool on) { rb.isKinematic = on; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsFixture f;
+    SceneObject& o = FreeBox(f, "unit", 1, false);
+    auto& rb = *o.GetComponent<Rigidbody>();
+    rb.SetVelocity({1, 0, 2});
+    f.Frames(5);
+    c.hold(rb, true);
+    f.Frames(1);
+    const Vec3 held = o.transform().position();
+    f.Frames(20);
+    EXPECT_EQ(o.transform().position(), held);
+    EXPECT_EQ(rb.velocity(), Vec3(0.0f));
+    c.hold(rb, false);
+    rb.AddForce({0, 0, 1}, ForceMode::VelocityChange);  // right after the release, in the same frame
+    f.Frames(10);
+    EXPECT_GT(o.transform().position().z, held.z + 0.15f) << "released, it moves again";
+  }
 }
 
 TEST(Rigidbody, DragSlowsItExponentially) {
