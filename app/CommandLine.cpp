@@ -31,6 +31,11 @@ std::string UsageText() {
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds of game time\n"
          "  --prefs DIR         keep preferences in DIR (created when missing)\n"
+         "  --set-pref KEY=INT  write a preference before the game boots (repeatable)\n"
+         "  --input FILE        feed scripted pointer, key and button events (JSON lines)\n"
+         "  --trace FILE        write one JSON line per frame: state and events\n"
+         "  --trace-every N     write a trace line every N frames instead (events are kept)\n"
+         "  --data DIR          read templates and assets from DIR\n"
          "  --help              show this text\n";
 }
 
@@ -65,6 +70,24 @@ Options ParseCommandLine(int argc, char** argv) {
         o.errors.push_back("--seconds needs a duration, got '" + std::string(v) + "'");
     } else if (arg == "--prefs") {
       if (value(v)) o.prefsDir = std::string(v);
+    } else if (arg == "--set-pref") {
+      if (value(v)) {
+        const size_t eq = v.find('=');
+        int number = 0;
+        if (eq == std::string_view::npos || eq == 0 || !ParseNumber(v.substr(eq + 1), number))
+          o.errors.push_back("--set-pref needs KEY=INTEGER, got '" + std::string(v) + "'");
+        else
+          o.setPrefs.emplace_back(std::string(v.substr(0, eq)), number);
+      }
+    } else if (arg == "--input") {
+      if (value(v)) o.inputScript = std::string(v);
+    } else if (arg == "--trace") {
+      if (value(v)) o.tracePath = std::string(v);
+    } else if (arg == "--trace-every") {
+      if (value(v) && (!ParseNumber(v, o.traceEvery) || o.traceEvery < 1))
+        o.errors.push_back("--trace-every needs a count from 1, got '" + std::string(v) + "'");
+    } else if (arg == "--data") {
+      if (value(v)) o.dataDir = std::string(v);
     } else {
       o.errors.push_back("unknown option '" + std::string(arg) + "'");
     }

@@ -17,6 +17,11 @@ struct Options {
   int64_t frames = -1;              ///< stop after this many frames (-1: no limit)
   float seconds = -1.0f;            ///< stop after this much game time (-1: no limit)
   std::string prefsDir;             ///< preferences folder; empty: the user's data folder
+  std::vector<std::pair<std::string, int>> setPrefs;  ///< written before the game boots
+  std::string inputScript;          ///< scripted input events (JSON lines)
+  std::string tracePath;            ///< JSON-lines trace output
+  int traceEvery = 1;               ///< a trace record every N frames
+  std::string dataDir;              ///< the designers' data folder; empty: the default
   std::vector<std::string> errors;  ///< bad flags, in order
 };
 

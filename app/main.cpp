@@ -1,13 +1,9 @@
 // hordeway: the game in a window, or headless for tests and automation.
 
-#include <chrono>
 #include <cstdio>
-#include <memory>
 
+#include "app/Application.h"
 #include "app/CommandLine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Scene.h"
-#include "engine/platform/Prefs.h"
 
 int main(int argc, char** argv) {
   app::Options options = app::ParseCommandLine(argc, argv);
@@ -20,24 +16,7 @@ int main(int argc, char** argv) {
     std::fputs(app::UsageText().c_str(), stderr);
     return 2;
   }
-  const uint64_t seed = options.seedGiven ? options.seed
-                                          : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  auto prefs = options.prefsDir.empty() ? std::make_unique<engine::Prefs>()
-                                        : std::make_unique<engine::Prefs>(options.prefsDir);
-  engine::SceneOptions sceneOptions;
-  sceneOptions.seed = seed;
-  engine::Scene scene(sceneOptions);
-  scene.SetService(prefs.get());
-
-  const float dt = options.fixedDt > 0.0f ? options.fixedDt : 1.0f / 60.0f;
-  int64_t frame = 0;
-  while ((options.frames < 0 || frame < options.frames) &&
-         (options.seconds < 0.0f || scene.time().time + 1e-6f < options.seconds) &&
-         (options.frames >= 0 || options.seconds >= 0.0f)) {
-    scene.Tick(dt);
-    ++frame;
-  }
-  scene.SendApplicationQuit();
-  prefs->Save();
-  return 0;
+  app::GameHooks hooks;
+  app::Application application(std::move(options), std::move(hooks));
+  return application.Run();
 }

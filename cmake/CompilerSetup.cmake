@@ -8,6 +8,12 @@ endif()
 
 add_library(hordeway_options INTERFACE)
 target_compile_options(hordeway_options INTERFACE -Wall -Wextra)
+# GCC 12 reports out-of-bounds reads inside libstdc++'s red-black tree wherever nlohmann::json
+# objects are built inline at -O2; the report is a known false positive of that compiler. Real
+# bounds errors are caught at run time by the sanitizer build that CI runs.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(hordeway_options INTERFACE -Wno-array-bounds)
+endif()
 # The whole build agrees on nlohmann-json's diagnostics: it changes the library's ABI namespace.
 target_compile_definitions(hordeway_options INTERFACE JSON_DIAGNOSTICS=1
   HORDEWAY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -15,5 +21,18 @@ target_compile_definitions(hordeway_options INTERFACE JSON_DIAGNOSTICS=1
 if(HORDEWAY_SANITIZE)
   target_compile_options(hordeway_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
+  target_link_options(hordeway_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Fuzzing: everything is built with coverage for libFuzzer and the sanitizers; only the fuzz
+# targets link libFuzzer's main (tests/fuzz).
+if(HORDEWAY_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "HORDEWAY_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14")
+  endif()
+  # -fsanitize=function next to libFuzzer's coverage tables makes clang 14 fail on coroutines
+  # ("Cannot represent a difference across sections"); the rest of UBSan stays.
+  target_compile_options(hordeway_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(hordeway_options INTERFACE -fsanitize=address,undefined)
 endif()

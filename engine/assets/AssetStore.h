@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Fields.h"
+
 namespace engine {
 
 class AssetStore {
@@ -54,4 +56,37 @@ class AssetRef {
   std::string path_;  ///< how the data named it; empty for assets made in code
 };
 
+/// Assets are written as their data path (or a built-in name such as "box"); null, or "", is
+/// none. An asset made in code has no path and is saved as null.
+template <class T>
+struct FieldTraits<AssetRef<T>> {
+  static constexpr FieldKind kind = FieldKind::Asset;
+  static const char* AssetKind() { return T::kAssetKind; }
+
+  static Json Save(const AssetRef<T>& v, FieldSaveContext&) {
+    return v && !v.path().empty() ? Json(v.path()) : Json(nullptr);
+  }
+  static bool Load(AssetRef<T>& v, const Json& j, FieldLoadContext& ctx, std::string& err) {
+    if (j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty())) {
+      v = {};
+      return true;
+    }
+    if (!j.is_string())
+      return err = std::string("expected the path of an asset of kind '") + AssetKind() + "', got " + JsonTypeName(j), false;
+    const std::string& path = j.get_ref<const std::string&>();
+    std::string why;
+    std::shared_ptr<const void> asset = ctx.LoadAsset(AssetKind(), path, why);
+    if (!asset) return err = std::string("cannot load ") + AssetKind() + " '" + path + "': " + why, false;
+    v = AssetRef<T>(std::static_pointer_cast<T>(std::const_pointer_cast<void>(asset)), path);
+    return true;
+  }
+  static void Copy(AssetRef<T>& dst, const AssetRef<T>& src, const CopyContext&) { dst = src; }
+};
+
 }  // namespace engine
+
+/// Registers the loader of an asset kind at start-up, so every program (the game, the template
+/// validator, tests) can load that kind. Use once, in the kind's .cpp file, at namespace scope.
+#define HW_REGISTER_ASSET_KIND(kind, loader) \
+  [[maybe_unused]] static const bool HW_CONCAT(hwAssetKind_, __LINE__) = \
+      (::engine::AssetStore::RegisterKind(kind, loader), true)

@@ -14,6 +14,9 @@
 //   OnDestroy    once, at the end of the frame in which it (or its object) was destroyed,
 //                if it was ever awake
 //
+// Apart from that order, OnValidate runs after data set the component's fields: a template
+// loading or reloading, the inspector. It runs on template objects too, which have no scene.
+//
 // Components are created only by SceneObject::AddComponent and by the scene's copying; they are
 // owned by their object.
 
@@ -98,6 +101,13 @@ class Component : public Object {
   virtual void OnTriggerExit(Collider& /*other*/) {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
+  /// On a copy made by Scene::Instantiate, after every field of the copied tree is set and
+  /// before Awake: carries over run-time state that is not a designer field but that the copy
+  /// would otherwise get wrong. `map` turns the source tree's objects into their copies.
+  virtual void OnCopied(const Component& /*source*/, const CopyContext& /*map*/) {}
+  /// Its fields were just set from data; recompute anything derived from them. Must not
+  /// assume a scene: template objects have none.
+  virtual void OnValidate() {}
 
  protected:
   Component() = default;

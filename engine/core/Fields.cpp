@@ -1,6 +1,8 @@
 #include "engine/core/Fields.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstdlib>
+#include <limits>
 
 namespace engine {
 
@@ -20,25 +22,51 @@ const char* JsonTypeName(const Json& j) {
 
 namespace detail {
 
+bool ToFloat(const Json& j, float& out, std::string& err) {
+  if (!j.is_number()) {
+    err = std::string("expected a number, got ") + JsonTypeName(j);
+    return false;
+  }
+  const double d = j.get<double>();
+  // Out of range would quietly become infinity, and a huge number in a template is a typo.
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+    err = "number " + j.dump() + " is out of range for a 32-bit float";
+    return false;
+  }
+  out = static_cast<float>(d);
+  return true;
+}
+
+Json FloatToJson(float v) {
+  if (!std::isfinite(v)) return nullptr;  // JSON has no infinities; made in code, never loaded
+  if (v == 0.0f) return 0.0;              // no "-0"
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  *res.ptr = '\0';
+  return std::strtod(buf, nullptr);
+}
+
 bool LoadFloats(float* out, int n, const Json& j, std::string& err) {
   if (!j.is_array() || static_cast<int>(j.size()) != n) {
     err = "expected a list of " + std::to_string(n) + " numbers, got " +
           (j.is_array() ? std::to_string(j.size()) + " values" : std::string(JsonTypeName(j)));
     return false;
   }
+  float values[4];
   for (int i = 0; i < n; ++i) {
-    if (!j[i].is_number()) {
-      err = "[" + std::to_string(i) + "]: expected a number, got " + JsonTypeName(j[i]);
+    std::string why;
+    if (!ToFloat(j[i], values[i], why)) {
+      err = "[" + std::to_string(i) + "]: " + why;
       return false;
     }
   }
-  for (int i = 0; i < n; ++i) out[i] = j[i].get<float>();
+  for (int i = 0; i < n; ++i) out[i] = values[i];
   return true;
 }
 
 Json SaveFloats(const float* v, int n) {
   Json a = Json::array();
-  for (int i = 0; i < n; ++i) a.push_back(v[i]);
+  for (int i = 0; i < n; ++i) a.push_back(FloatToJson(v[i]));
   return a;
 }
 
@@ -84,7 +112,14 @@ void CopyFields(const std::vector<FieldInfo>& fields, void* dst, const void* src
 }  // namespace detail
 
 Json FieldTraits<Quat>::Save(const Quat& v, FieldSaveContext&) {
-  const Vec3 e = QuatToEuler(v);
+  // Rounded to a ten-thousandth of a degree: the quaternion round trip leaves noise in the last
+  // digits (90 comes back as 89.99999), which would otherwise show in every saved file.
+  Vec3 e = QuatToEuler(v);
+  for (int i = 0; i < 3; ++i) {
+    float& a = e[i];
+    a = std::round(a * 10000.0f) / 10000.0f;
+    if (a >= 360.0f) a -= 360.0f;
+  }
   return detail::SaveFloats(&e.x, 3);
 }
 
@@ -98,20 +133,34 @@ bool FieldTraits<Quat>::Load(Quat& v, const Json& j, FieldLoadContext&, std::str
   return true;
 }
 
-Json FieldTraits<Color>::Save(const Color& v, FieldSaveContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
+Json FieldTraits<Color>::Save(const Color& v, FieldSaveContext&) { return detail::SaveFloats(&v.r, 4); }
+
+namespace {
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+}  // namespace
 
 bool FieldTraits<Color>::Load(Color& v, const Json& j, FieldLoadContext&, std::string& err) {
   if (j.is_string()) {
+    // Parsed by hand: sscanf's %x would also take signs, spaces and "0x" ("#-1-1-1").
     const std::string s = j.get<std::string>();
-    unsigned int r = 0, g = 0, b = 0, a = 255;
-    int consumed = 0;
-    const bool six = s.size() == 7 && std::sscanf(s.c_str(), "#%02x%02x%02x%n", &r, &g, &b, &consumed) == 3 && consumed == 7;
-    const bool eight = s.size() == 9 && std::sscanf(s.c_str(), "#%02x%02x%02x%02x%n", &r, &g, &b, &a, &consumed) == 4 && consumed == 9;
-    if (!six && !eight) {
+    int channels[4] = {0, 0, 0, 255};
+    bool ok = s.size() == 7 || s.size() == 9;
+    ok = ok && s[0] == '#';
+    for (size_t i = 1; ok && i < s.size(); i += 2) {
+      const int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+      ok = hi >= 0 && lo >= 0;
+      channels[i / 2] = hi * 16 + lo;
+    }
+    if (!ok) {
       err = "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"";
       return false;
     }
-    v = Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+    v = Color(channels[0] / 255.0f, channels[1] / 255.0f, channels[2] / 255.0f, channels[3] / 255.0f);
     return true;
   }
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {

@@ -143,7 +143,8 @@ struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<
     if (j.is_number_float()) {
       const double d = j.get<double>();
       if (d != std::trunc(d)) return err = "expected a whole number, got " + j.dump(), false;
-      if (d < static_cast<double>(Limits::min()) || d > static_cast<double>(Limits::max()))
+      // max() + 1 is a power of two, exact as a double even where max() itself is not.
+      if (d < static_cast<double>(Limits::min()) || d >= static_cast<double>(Limits::max()) + 1.0)
         return err = "number " + j.dump() + " is out of range", false;
       v = static_cast<I>(d);
       return true;
@@ -152,14 +153,29 @@ struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<
   }
 };
 
+namespace detail {
+/// A JSON number as a finite float; false (with `err`) when it is not a number or does not fit.
+bool ToFloat(const Json& j, float& out, std::string& err);
+/// A float as the shortest decimal that reads back as the same float, so 0.1f is saved as 0.1.
+Json FloatToJson(float v);
+}  // namespace detail
+
 template <class F>
 struct FieldTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> : PlainCopy<F> {
   static constexpr FieldKind kind = FieldKind::Float;
-  static Json Save(const F& v, FieldSaveContext&) { return v; }
+  static Json Save(const F& v, FieldSaveContext&) {
+    if constexpr (std::is_same_v<F, float>) return detail::FloatToJson(v);
+    else return v;
+  }
   static bool Load(F& v, const Json& j, FieldLoadContext&, std::string& err) {
-    if (!j.is_number()) return err = std::string("expected a number, got ") + JsonTypeName(j), false;
-    v = j.get<F>();
-    return true;
+    if constexpr (std::is_same_v<F, float>) {
+      return detail::ToFloat(j, v, err);
+    } else {
+      if (!j.is_number()) return err = std::string("expected a number, got ") + JsonTypeName(j), false;
+      v = j.get<F>();
+      if (!std::isfinite(v)) return err = "number " + j.dump() + " is out of range", false;
+      return true;
+    }
   }
 };
 
@@ -191,6 +207,10 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E> && HasEnumInfo<E>::valu
     }
     if (j.is_number_integer()) {
       // Enumerations are 32-bit integers: undeclared numbers are kept, as designers may rely on them.
+      const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
+                                               : j.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                                                     j.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+      if (!fits) return err = "number " + j.dump() + " is out of range for " + Enum()->typeName, false;
       v = static_cast<E>(j.get<int32_t>());
       return true;
     }

@@ -138,6 +138,7 @@ SceneObject& Scene::Instantiate(const SceneObject& source, Transform* parent) {
   const CopyContext ctx(map);
   for (auto& [src, dst] : pairs)
     for (const FieldInfo& f : src->Type().Fields()) f.copy(static_cast<Object*>(dst), static_cast<const Object*>(src), ctx);
+  for (auto& [src, dst] : pairs) dst->OnCopied(*src, ctx);
   for (auto& [src, dst] : pairs) {
     if (&dst->Type() != &Transform::StaticType()) continue;
     auto* t = static_cast<Transform*>(dst);

@@ -1,5 +1,7 @@
 #include "engine/core/SceneObject.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -31,6 +33,33 @@ SceneObject::~SceneObject() {
 
 std::unique_ptr<SceneObject> SceneObject::CreatePrototype(std::string name) {
   return std::unique_ptr<SceneObject>(new SceneObject(nullptr, std::move(name)));
+}
+
+bool SceneObject::ArrangePrototypeComponents(const std::vector<Component*>& keep) {
+  if (scene_) {
+    Log::Error("'" + name_ + "' is in a scene; its components are removed with Scene::Destroy");
+    return false;
+  }
+  std::vector<size_t> order;  // positions in components_, in the order wanted
+  order.reserve(keep.size());
+  for (Component* c : keep) {
+    size_t at = 0;
+    for (size_t i = 1; i < components_.size() && !at; ++i)
+      if (components_[i].get() == c) at = i;
+    if (!at || std::find(order.begin(), order.end(), at) != order.end()) {
+      Log::Error("'" + name_ + "': a component to keep is not one of its own, or is listed twice");
+      return false;
+    }
+    order.push_back(at);
+  }
+  std::vector<std::unique_ptr<Component>> arranged;
+  arranged.reserve(order.size() + 1);
+  arranged.push_back(std::move(components_[0]));
+  for (size_t at : order) arranged.push_back(std::move(components_[at]));
+  // The unlisted are freed here, last-added first, as the destructor does.
+  while (!components_.empty()) components_.pop_back();
+  components_ = std::move(arranged);
+  return true;
 }
 
 void SceneObject::SetName(std::string name) {

@@ -71,6 +71,10 @@ class SceneObject final : public Object {
 
   /// Builds an object outside any scene, for a template. Components added to it get no hooks.
   static std::unique_ptr<SceneObject> CreatePrototype(std::string name);
+  /// Template objects only, for a template reloading in place: keeps `keep` (components of this
+  /// object) in that order after the Transform and frees every other component at once.
+  /// Returns false, changing nothing, on a scene object or a component that is not this one's.
+  bool ArrangePrototypeComponents(const std::vector<Component*>& keep);
 
  private:
   friend class Scene;

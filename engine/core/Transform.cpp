@@ -28,6 +28,12 @@ Transform::~Transform() {
   for (Transform* child : children_) child->parent_ = nullptr;
 }
 
+void Transform::OnValidate() {
+  localRotation_ = glm::normalize(localRotation_);
+  dirty_ = false;  // force the walk: children may be clean
+  MarkDirty();
+}
+
 void Transform::MarkDirty() {
   if (dirty_) return;
   dirty_ = true;

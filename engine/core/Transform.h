@@ -82,6 +82,9 @@ class Transform final : public Component {
   /// lets physics and renderers skip work for what did not move.
   uint64_t version() const { return version_; }
 
+  /// Fields set from data bypass the setters: the cached world values must be rebuilt.
+  void OnValidate() override;
+
  private:
   friend class SceneObject;
   friend class Scene;

@@ -1,0 +1,111 @@
+#include "app/Application.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include <SDL.h>
+
+#include "engine/assets/AssetStore.h"
+#include "engine/core/Log.h"
+#include "engine/platform/ControllerHaptics.h"
+#include "engine/platform/Input.h"
+
+namespace app {
+
+Application::Application(Options options, GameHooks hooks) : options_(std::move(options)), hooks_(std::move(hooks)) {}
+
+Application::~Application() = default;
+
+bool Application::Setup(std::string& error) {
+  if (!options_.dataDir.empty()) engine::AssetStore::SetDataRoot(options_.dataDir);
+
+  std::string prefsDir = options_.prefsDir;
+  if (prefsDir.empty()) {
+    if (char* path = SDL_GetPrefPath("Hordeway", "Hordeway")) {
+      prefsDir = path;
+      SDL_free(path);
+    }
+  }
+  prefs_ = prefsDir.empty() ? std::make_unique<engine::Prefs>() : std::make_unique<engine::Prefs>(prefsDir);
+  if (!options_.setPrefs.empty()) {
+    for (const auto& [key, value] : options_.setPrefs) prefs_->SetInt(key, value);
+    if (!prefs_->Save()) {
+      error = "could not write the preferences given with --set-pref";
+      return false;
+    }
+  }
+
+  if (!options_.inputScript.empty()) {
+    script_ = ScriptedInput::Load(options_.inputScript, error);
+    if (!script_) return false;
+  }
+  if (!options_.tracePath.empty() && !trace_.Open(options_.tracePath, options_.traceEvery, error)) return false;
+  trace_.SetGameFields(hooks_.traceFields);
+
+  engine::SceneOptions sceneOptions;
+  sceneOptions.seed = options_.seedGiven
+                          ? options_.seed
+                          : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  scene_ = std::make_unique<engine::Scene>(sceneOptions);
+  scene_->SetService(prefs_.get());
+  // Headless, sound is mixed into a loopback device in step with game time, and nothing rumbles.
+  audio_ = options_.headless ? engine::AudioDevice::OpenLoopback() : engine::AudioDevice::OpenOutput();
+  if (options_.headless) haptics_ = std::make_unique<engine::NullHaptics>();
+  else haptics_ = std::make_unique<engine::ControllerHaptics>();
+  scene_->SetService<engine::AudioDevice>(audio_.get());
+  scene_->SetService<engine::Haptics>(haptics_.get());
+  if (hooks_.boot) hooks_.boot(*scene_);
+  return true;
+}
+
+bool Application::WantsMoreFrames() const {
+  const engine::Time& t = scene_->time();
+  if (options_.frames >= 0 && t.frameCount >= options_.frames) return false;
+  if (options_.seconds >= 0.0f && t.timeAsDouble + 1e-6 >= options_.seconds) return false;
+  return true;
+}
+
+void Application::Frame(float dt) {
+  engine::Input& input = engine::Input::Of(*scene_);
+  if (script_) {
+    script_->Feed(scene_->time().frameCount + 1, input, [this](const std::string& name) {
+      return hooks_.pressButton && hooks_.pressButton(*scene_, name);
+    });
+  }
+  scene_->Tick(dt);
+  trace_.AfterFrame(*scene_);
+}
+
+void Application::Flush() {
+  if (prefs_) prefs_->Save();
+}
+
+void Application::Shutdown() {
+  scene_->SendApplicationQuit();
+  Flush();
+  trace_.Close(*scene_);
+  // The scene goes before the preferences it was given.
+  scene_.reset();
+  Flush();
+}
+
+int Application::Run() {
+  std::string error;
+  if (!Setup(error)) {
+    std::fprintf(stderr, "hordeway: %s\n", error.c_str());
+    return 2;
+  }
+  if (!options_.headless) {
+    engine::Log::Warning("no window support in this build yet; running headless");
+  }
+  if (options_.frames < 0 && options_.seconds < 0.0f) {
+    engine::Log::Warning("headless without --frames or --seconds: running 60 seconds of game time");
+    options_.seconds = 60.0f;
+  }
+  const float dt = options_.fixedDt > 0.0f ? options_.fixedDt : 1.0f / 60.0f;
+  while (WantsMoreFrames()) Frame(dt);
+  Shutdown();
+  return 0;
+}
+
+}  // namespace app

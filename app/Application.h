@@ -1,0 +1,58 @@
+#pragma once
+// The program around the game: preferences, the scene and its services, scripted input, the
+// trace, and the frame loop (headless here; the window loop draws the same frames).
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/ScriptedInput.h"
+#include "app/TraceWriter.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/Prefs.h"
+
+namespace app {
+
+/// What the game adds to the program: how it boots in a scene and what it tells the trace.
+struct GameHooks {
+  std::function<void(engine::Scene&)> boot;
+  TraceWriter::GameFields traceFields;
+  /// Presses an interface button by name; false when none is active and interactable.
+  std::function<bool(engine::Scene&, const std::string&)> pressButton;
+};
+
+class Application {
+ public:
+  Application(Options options, GameHooks hooks);
+  ~Application();
+
+  /// Runs to the end; the process's exit status.
+  int Run();
+
+  // Used by the frame loops.
+  engine::Scene& scene() { return *scene_; }
+  /// Feeds scripted input for the coming frame, ticks it and writes its trace record.
+  void Frame(float dt);
+  /// True while the run's frame or time limit is not reached.
+  bool WantsMoreFrames() const;
+  /// Saves preferences; runs on quit, on focus loss and when the app goes to the background.
+  void Flush();
+
+ private:
+  bool Setup(std::string& error);
+  void Shutdown();
+
+  Options options_;
+  GameHooks hooks_;
+  std::unique_ptr<engine::Prefs> prefs_;
+  std::unique_ptr<engine::AudioDevice> audio_;  ///< nullptr: silent
+  std::unique_ptr<engine::Haptics> haptics_;
+  std::unique_ptr<engine::Scene> scene_;
+  std::optional<ScriptedInput> script_;
+  TraceWriter trace_;
+};
+
+}  // namespace app

@@ -1,0 +1,118 @@
+#include "app/ScriptedInput.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+
+namespace app {
+namespace {
+
+std::optional<engine::Key> KeyFromName(const std::string& name) {
+  static const std::pair<const char*, engine::Key> kKeys[] = {
+      {"Escape", engine::Key::Escape}, {"F1", engine::Key::F1},       {"F11", engine::Key::F11},
+      {"Space", engine::Key::Space},   {"Enter", engine::Key::Enter}, {"Left", engine::Key::Left},
+      {"Right", engine::Key::Right},   {"Up", engine::Key::Up},       {"Down", engine::Key::Down},
+  };
+  for (auto& [n, k] : kKeys)
+    if (name == n) return k;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ScriptedInput> ScriptedInput::Load(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read input script '" + path + "'";
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return Parse(text.str(), path, error);
+}
+
+std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const std::string& source,
+                                                  std::string& error) {
+  ScriptedInput script;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    error = source + ":" + std::to_string(number) + ": " + why;
+    return std::nullopt;
+  };
+  while (std::getline(lines, line)) {
+    ++number;
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    Event e;
+    e.line = number;
+    if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<int64_t>() < 1)
+      return fail("\"frame\" must be a whole number from 1");
+    e.frame = j["frame"].get<int64_t>();
+    if (!j.contains("event") || !j["event"].is_string()) return fail("\"event\" must be down, move, up, press or key");
+    const std::string kind = j["event"].get<std::string>();
+    if (kind == "down" || kind == "move" || kind == "up") {
+      e.kind = kind == "down" ? Event::Kind::Down : (kind == "move" ? Event::Kind::Move : Event::Kind::Up);
+      const bool pixels = j.contains("x") && j.contains("y");
+      const bool fractions = j.contains("nx") && j.contains("ny");
+      if (pixels == fractions) return fail("a pointer event needs either \"x\" and \"y\" or \"nx\" and \"ny\"");
+      const char* kx = pixels ? "x" : "nx";
+      const char* ky = pixels ? "y" : "ny";
+      if (!j[kx].is_number() || !j[ky].is_number()) return fail("pointer coordinates must be numbers");
+      e.position = {j[kx].get<float>(), j[ky].get<float>()};
+      e.normalized = fractions;
+      if (j.contains("finger")) {
+        if (!j["finger"].is_number_integer() || j["finger"].get<int>() < 0) return fail("\"finger\" must be a whole number from 0");
+        e.finger = j["finger"].get<int>();
+      }
+    } else if (kind == "press") {
+      e.kind = Event::Kind::Press;
+      if (!j.contains("button") || !j["button"].is_string() || j["button"].get<std::string>().empty())
+        return fail("a press needs a \"button\" name");
+      e.name = j["button"].get<std::string>();
+    } else if (kind == "key") {
+      e.kind = Event::Kind::Key;
+      if (!j.contains("key") || !j["key"].is_string() || !KeyFromName(j["key"].get<std::string>()))
+        return fail("a key event needs a \"key\": Escape, F1, F11, Space, Enter, Left, Right, Up or Down");
+      e.name = j["key"].get<std::string>();
+    } else {
+      return fail("unknown event \"" + kind + "\" (down, move, up, press or key)");
+    }
+    script.events_.push_back(std::move(e));
+  }
+  std::stable_sort(script.events_.begin(), script.events_.end(),
+                   [](const Event& a, const Event& b) { return a.frame < b.frame; });
+  return script;
+}
+
+void ScriptedInput::Feed(int64_t frame, engine::Input& input, const std::function<bool(const std::string&)>& pressButton) {
+  while (next_ < events_.size() && events_[next_].frame <= frame) {
+    const Event& e = events_[next_++];
+    engine::Vec2 p = e.position;
+    if (e.normalized) p = {p.x * static_cast<float>(input.screenWidth()), p.y * static_cast<float>(input.screenHeight())};
+    switch (e.kind) {
+      case Event::Kind::Down: e.finger < 0 ? input.MouseDown(p) : input.FingerDown(e.finger, p); break;
+      case Event::Kind::Move: e.finger < 0 ? input.MouseMove(p) : input.FingerMove(e.finger, p); break;
+      case Event::Kind::Up: e.finger < 0 ? input.MouseUp(p) : input.FingerUp(e.finger, p); break;
+      case Event::Kind::Press:
+        if (!pressButton || !pressButton(e.name))
+          engine::Log::Warning("input script line " + std::to_string(e.line) + ": no active button named '" + e.name + "'");
+        break;
+      case Event::Kind::Key:
+        if (auto k = KeyFromName(e.name)) {
+          input.KeyDown(*k);
+          input.KeyUp(*k);
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace app

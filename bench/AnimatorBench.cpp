@@ -1,0 +1,62 @@
+// Cost of evaluating unit animators: the shipped unit controller, every unit mirroring its
+// state into "State" each frame as the game does, half of them with an override run clip.
+// Prints Google Benchmark lines; per_animator is nanoseconds of frame time per animator.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+using namespace engine;
+
+namespace {
+template <class T>
+std::shared_ptr<T> Load(const char* path) {
+  std::string error;
+  auto asset = std::static_pointer_cast<T>(AssetStore::Load(T::kAssetKind, path, error));
+  if (!asset) Log::Error(error);
+  return asset;
+}
+
+void BM_UnitAnimators(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  auto controller = Load<AnimatorController>("anim/units/unit.controller.json");
+  auto shamble = Load<AnimationClip>("anim/units/shamble.clip.json");
+  Scene scene;
+  std::vector<Animator*> animators;
+  std::vector<std::shared_ptr<AnimatorOverrideController>> overrides;
+  for (int i = 0; i < count; ++i) {
+    SceneObject& unit = scene.CreateObject("Unit");
+    SceneObject& model = scene.CreateObject("Model", &unit.transform());
+    scene.CreateObject("Body", &model.transform());
+    Animator& a = model.AddComponent<Animator>();
+    a.controller = AssetRef<AnimatorController>(controller, "anim/units/unit.controller.json");
+    if (i % 2) {
+      overrides.push_back(std::make_shared<AnimatorOverrideController>(controller));
+      overrides.back()->Set("Running", shamble);
+      a.SetOverrideController(overrides.back());
+    }
+    animators.push_back(&a);
+  }
+  scene.Tick(0.016f);  // binds every animator
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    for (size_t i = 0; i < animators.size(); ++i)
+      animators[i]->SetInteger("State", ((frame / 30) + static_cast<int>(i)) % 8 == 0 ? 2 : 1);
+    scene.Tick(0.016f);
+  }
+  state.counters["animators"] = count;
+  state.counters["per_animator"] =
+      benchmark::Counter(static_cast<double>(count) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UnitAnimators)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+}  // namespace
+
+BENCHMARK_MAIN();

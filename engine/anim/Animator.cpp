@@ -1,0 +1,445 @@
+#include "engine/anim/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/anim/AnimatorSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+HW_REGISTER_COMPONENT(Animator);
+
+void Animator::DeclareFields(Fields<Animator>& f) {
+  f.Add("controller", &Animator::controller);
+  f.Add("speed", &Animator::speed);
+  f.Add("unscaledTime", &Animator::unscaledTime);
+}
+
+namespace {
+constexpr int kStride = AnimatedProperties::kMaxChannels;
+const std::string kNoName;
+
+uint8_t FullMask(int count) { return static_cast<uint8_t>((1u << count) - 1u); }
+}  // namespace
+
+// ---- lifecycle ----------------------------------------------------------------------------------
+
+void Animator::OnEnable() {
+  if (restartOnEnable_) {
+    restartOnEnable_ = false;
+    if (running_) ResetMachine();
+    fresh_ = true;
+  }
+  scene().System<AnimatorSystem>().Add(*this);
+}
+
+void Animator::OnDisable() {
+  if (Scene* s = sceneOrNull())
+    if (AnimatorSystem* system = s->FindSystem<AnimatorSystem>()) system->Remove(*this);
+  // A deactivated object comes back at its entry animation, as a reopened screen should.
+  if (!gameObject().activeInHierarchy()) restartOnEnable_ = true;
+}
+
+void Animator::OnCopied(const Component& source, const CopyContext& map) {
+  const auto& from = static_cast<const Animator&>(source);
+  seededRest_.clear();
+  auto seed = [&](Object* target, const AnimatedProperty* property, const float* rest) {
+    Object* copy = map.Map(target);
+    if (!copy || copy == target) return;  // only what lies inside the copied tree
+    SeededRest s;
+    s.target = copy->id();
+    s.property = property;
+    std::copy(rest, rest + kStride, s.rest);
+    seededRest_.push_back(s);
+  };
+  for (const Slot& slot : from.slots_)
+    if (Object::Resolve(slot.targetId) == slot.target) seed(slot.target, slot.property, slot.rest);
+  for (const SeededRest& s : from.seededRest_)  // a copy of a copy that has not run yet
+    if (Object* target = Object::Resolve(s.target)) seed(target, s.property, s.rest);
+}
+
+// ---- controllers --------------------------------------------------------------------------------
+
+const AnimatorController* Animator::runtimeController() const {
+  if (overrides_ && overrides_->runtimeController()) return overrides_->runtimeController().get();
+  return controller.get();
+}
+
+bool Animator::Sync() {
+  const AnimatorController* wanted = runtimeController();
+  if (wanted != running_.get()) {
+    if (bound_) {
+      // Leave the old machine's properties at rest, not frozen mid-clip.
+      std::copy(rest_.begin(), rest_.end(), pose_.begin());
+      WritePose(true);
+    }
+    if (overrides_ && overrides_->runtimeController()) running_ = overrides_->runtimeController();
+    else running_ = controller.shared();
+    slots_.clear();
+    channels_.clear();
+    stateClips_.clear();
+    bound_ = false;
+    fresh_ = true;
+    InitParameters();
+    ResetMachine();
+  }
+  if (!running_) return false;
+  if (bound_ && overrides_ && overrides_->version() != overridesVersion_) Bind();
+  return true;
+}
+
+void Animator::SetOverrideController(std::shared_ptr<AnimatorOverrideController> overrides) {
+  overrides_ = std::move(overrides);
+  overridesVersion_ = 0;
+  if (bound_ && runtimeController() == running_.get()) Bind();  // same machine: only clips change
+}
+
+void Animator::InitParameters() {
+  params_.clear();
+  if (!running_) return;
+  for (const AnimatorParameter& p : running_->parameters) {
+    AnimatorValue v = p.defaultValue;
+    if (p.type == AnimatorParameterType::Trigger) v.b = false;
+    params_.push_back(v);
+  }
+}
+
+void Animator::ResetMachine() {
+  current_ = {running_ ? running_->defaultState : -1, 0.0f};
+  previous_ = {};
+  fading_ = false;
+  fadeFromSnapshot_ = false;
+  fadeElapsed_ = fadeDuration_ = 0.0f;
+}
+
+void Animator::Rebind() {
+  if (!Sync()) return;
+  if (bound_) {
+    std::copy(rest_.begin(), rest_.end(), pose_.begin());
+    WritePose(true);
+  }
+  slots_.clear();
+  channels_.clear();
+  stateClips_.clear();
+  bound_ = false;
+  InitParameters();
+  ResetMachine();
+  fresh_ = true;
+}
+
+// ---- binding ------------------------------------------------------------------------------------
+
+void Animator::WarnOnce(const ClipCurve& curve, const std::string& why) const {
+  if (curve.warned) return;
+  curve.warned = true;
+  Log::Warning("Animator on '" + name() + "': " + why);
+}
+
+uint32_t Animator::SlotFor(Component& target, const AnimatedProperty& property) {
+  for (uint32_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].target == &target && slots_[i].property == &property) return i;
+  Slot s;
+  s.target = &target;
+  s.targetId = target.id();
+  s.property = &property;
+  s.count = static_cast<uint8_t>(property.channelCount());
+  property.get(target, s.rest);
+  for (const SeededRest& seed : seededRest_)
+    if (seed.target == s.targetId && seed.property == &property) std::copy(seed.rest, seed.rest + kStride, s.rest);
+  slots_.push_back(s);
+  return static_cast<uint32_t>(slots_.size() - 1);
+}
+
+void Animator::BindCurve(const ClipCurve& curve) {
+  Transform* at = curve.path.empty() ? &transform() : transform().Find(curve.path);
+  if (!at) {
+    WarnOnce(curve, "no object '" + curve.path + "' below it for '" + curve.property + "'");
+    return;
+  }
+  Component* target = nullptr;
+  const AnimatedProperty* property = nullptr;
+  int channel = -1;
+  for (const auto& c : at->gameObject().components()) {
+    property = AnimatedProperties::Match(*c, curve.name, channel);
+    if (property) {
+      target = c.get();
+      break;
+    }
+  }
+  if (!target) {
+    WarnOnce(curve, "'" + (curve.path.empty() ? name() : curve.path) + "' has no component with '" + curve.property + "'");
+    return;
+  }
+  const uint32_t slot = SlotFor(*target, *property);
+  Slot& s = slots_[slot];
+  s.mask |= channel < 0 ? FullMask(s.count) : static_cast<uint8_t>(1u << channel);
+  channels_.push_back({slot, static_cast<int8_t>(channel), &curve.curve});
+}
+
+void Animator::Bind() {
+  const AnimatorController& c = *running_;
+  const bool rebinding = bound_;
+  const AnimationClip* playing = rebinding && current_.state >= 0 ? stateClips_[current_.state].clip.get() : nullptr;
+  const size_t oldSlots = slots_.size();
+  channels_.clear();
+  stateClips_.resize(c.states.size());
+  for (size_t i = 0; i < c.states.size(); ++i) {
+    const AnimatorState& state = c.states[i];
+    StateClip& sc = stateClips_[i];
+    sc.clip = overrides_ ? overrides_->ClipFor(state) : state.clip;
+    sc.first = static_cast<uint32_t>(channels_.size());
+    sc.length = sc.clip ? sc.clip->length : 0.0f;
+    sc.loop = state.loop.value_or(sc.clip ? sc.clip->loop : false);
+    sc.speed = state.speed;
+    if (sc.clip)
+      for (const ClipCurve& curve : sc.clip->curves) BindCurve(curve);
+    sc.count = static_cast<uint32_t>(channels_.size()) - sc.first;
+  }
+  // Buffers grow with new slots; a new slot starts (and blends) from its rest value.
+  rest_.resize(slots_.size() * kStride, 0.0f);
+  pose_.resize(rest_.size(), 0.0f);
+  blend_.resize(rest_.size(), 0.0f);
+  snapshot_.resize(rest_.size(), 0.0f);
+  for (size_t i = oldSlots; i < slots_.size(); ++i)
+    for (int ch = 0; ch < kStride; ++ch) {
+      const float r = ch < slots_[i].count ? slots_[i].rest[ch] : 0.0f;
+      rest_[i * kStride + ch] = pose_[i * kStride + ch] = snapshot_[i * kStride + ch] = r;
+    }
+  overridesVersion_ = overrides_ ? overrides_->version() : 0;
+  seededRest_.clear();
+  bound_ = true;
+  if (rebinding && current_.state >= 0 && stateClips_[current_.state].clip.get() != playing) current_.time = 0.0f;
+}
+
+// ---- evaluation ---------------------------------------------------------------------------------
+
+void Animator::Tick(float frameSeconds) {
+  if (!Sync()) return;
+  if (!bound_) Bind();
+  const float dt = fresh_ ? 0.0f : frameSeconds * speed;
+  fresh_ = false;
+  Step(dt);
+}
+
+void Animator::Advance(float seconds) {
+  if (!Sync()) return;
+  if (!bound_) Bind();
+  fresh_ = false;
+  Step(seconds * speed);
+}
+
+float Animator::Normalized(const Playhead& p) const {
+  if (p.state < 0) return 0.0f;
+  const float length = stateClips_[p.state].length;
+  if (!(length > 0.0f)) return p.time > 0.0f ? 1.0f : 0.0f;
+  return p.time / length;
+}
+
+void Animator::Step(float dt) {
+  if (current_.state < 0) return;
+  const float before = Normalized(current_);
+  current_.time = std::max(0.0f, current_.time + dt * stateClips_[current_.state].speed);
+  if (fading_) {
+    if (!fadeFromSnapshot_) previous_.time = std::max(0.0f, previous_.time + dt * stateClips_[previous_.state].speed);
+    fadeElapsed_ += dt;
+    if (fadeElapsed_ >= fadeDuration_) fading_ = false;
+  }
+  const float after = Normalized(current_);
+
+  const AnimatorController& c = *running_;
+  bool started = false;
+  for (int index : c.TransitionsFrom(AnimatorController::kAnyState)) {
+    const AnimatorTransition& t = c.transitions[index];
+    if (t.to == current_.state && !t.toSelf) continue;
+    if (Passes(t, before, after)) {
+      StartTransition(t);
+      started = true;
+      break;
+    }
+  }
+  if (!started && !fading_)
+    for (int index : c.TransitionsFrom(current_.state)) {
+      const AnimatorTransition& t = c.transitions[index];
+      if (Passes(t, before, after)) {
+        StartTransition(t);
+        break;
+      }
+    }
+  ComputePose();
+  WritePose(false);
+}
+
+bool Animator::Passes(const AnimatorTransition& t, float before, float after) const {
+  if (t.exitTime) {
+    const float e = *t.exitTime;
+    const StateClip& sc = stateClips_[current_.state];
+    if (sc.loop && sc.length > 0.0f) {
+      // Each pass of the loop crosses the exit point once.
+      if (!(after >= e && std::floor(after - e) > std::floor(before - e))) return false;
+    } else if (after < e) {
+      return false;
+    }
+  }
+  for (const AnimatorCondition& cond : t.conditions) {
+    const AnimatorValue& v = params_[cond.parameter];
+    const AnimatorParameterType type = running_->parameters[cond.parameter].type;
+    bool ok = false;
+    switch (cond.mode) {
+      case ConditionMode::Trigger: ok = v.b; break;
+      case ConditionMode::Equals: ok = type == AnimatorParameterType::Bool ? v.b == cond.value.b : v.i == cond.value.i; break;
+      case ConditionMode::NotEquals: ok = type == AnimatorParameterType::Bool ? v.b != cond.value.b : v.i != cond.value.i; break;
+      case ConditionMode::Greater: ok = type == AnimatorParameterType::Int ? v.i > cond.value.i : v.f > cond.value.f; break;
+      case ConditionMode::Less: ok = type == AnimatorParameterType::Int ? v.i < cond.value.i : v.f < cond.value.f; break;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void Animator::StartTransition(const AnimatorTransition& t) {
+  for (const AnimatorCondition& cond : t.conditions)
+    if (cond.mode == ConditionMode::Trigger) params_[cond.parameter].b = false;
+  if (t.duration > 0.0f) {
+    if (fading_) {
+      std::copy(pose_.begin(), pose_.end(), snapshot_.begin());
+      fadeFromSnapshot_ = true;
+    } else {
+      previous_ = current_;
+      fadeFromSnapshot_ = false;
+    }
+    fading_ = true;
+    fadeElapsed_ = 0.0f;
+    fadeDuration_ = t.duration;
+  } else {
+    fading_ = false;
+  }
+  current_ = {t.to, 0.0f};
+}
+
+void Animator::EvaluateInto(const Playhead& p, float* pose) const {
+  const StateClip& sc = stateClips_[p.state];
+  if (sc.count == 0) return;
+  float t = p.time;
+  if (sc.loop && sc.length > 0.0f) t = std::fmod(t, sc.length);
+  else t = std::min(t, sc.length);
+  for (uint32_t i = sc.first, end = sc.first + sc.count; i < end; ++i) {
+    const Channel& ch = channels_[i];
+    const float v = ch.curve->Evaluate(t);
+    float* out = pose + ch.slot * kStride;
+    if (ch.channel >= 0) out[ch.channel] = v;
+    else
+      for (int k = 0; k < slots_[ch.slot].count; ++k) out[k] = v;
+  }
+}
+
+void Animator::ComputePose() {
+  std::copy(rest_.begin(), rest_.end(), pose_.begin());
+  EvaluateInto(current_, pose_.data());
+  if (!fading_) return;
+  const float w = fadeDuration_ > 0.0f ? Mathf::Clamp01(fadeElapsed_ / fadeDuration_) : 1.0f;
+  const float* from = snapshot_.data();
+  if (!fadeFromSnapshot_) {
+    std::copy(rest_.begin(), rest_.end(), blend_.begin());
+    EvaluateInto(previous_, blend_.data());
+    from = blend_.data();
+  }
+  for (size_t i = 0; i < pose_.size(); ++i) pose_[i] = from[i] + (pose_[i] - from[i]) * w;
+}
+
+void Animator::WritePose(bool force) {
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    Slot& s = slots_[i];
+    if (Object::Resolve(s.targetId) != s.target) continue;  // that part of the model is gone
+    const float* v = &pose_[i * kStride];
+    if (!force && s.written) {
+      bool same = true;
+      for (int k = 0; k < s.count; ++k)
+        if ((s.mask & (1u << k)) && v[k] != s.last[k]) same = false;
+      if (same) continue;
+    }
+    float out[kStride];
+    if (s.mask != FullMask(s.count)) s.property->get(*s.target, out);  // keep channels no clip animates
+    for (int k = 0; k < s.count; ++k)
+      if (s.mask & (1u << k)) out[k] = v[k];
+    s.property->set(*s.target, out);
+    std::memcpy(s.last, v, sizeof(s.last));
+    s.written = true;
+  }
+}
+
+// ---- parameters ---------------------------------------------------------------------------------
+
+AnimatorValue* Animator::Parameter(std::string_view parameter, AnimatorParameterType type, const char* call) {
+  if (!Sync()) {
+    if (!warnedNoController_) {
+      warnedNoController_ = true;
+      Log::Warning("Animator on '" + name() + "': " + call + "(\"" + std::string(parameter) + "\") without a controller; ignored");
+    }
+    return nullptr;
+  }
+  const int index = running_->FindParameter(parameter);
+  if (index < 0) {
+    running_->WarnOnce(parameter, std::string("Animator.") + call + ": controller '" + running_->name +
+                                      "' has no parameter '" + std::string(parameter) + "'; ignored");
+    return nullptr;
+  }
+  const AnimatorParameterType actual = running_->parameters[index].type;
+  const bool readsTrigger = type == AnimatorParameterType::Bool && actual == AnimatorParameterType::Trigger &&
+                            std::strcmp(call, "GetBool") == 0;
+  if (actual != type && !readsTrigger) {
+    running_->WarnOnce(parameter, std::string("Animator.") + call + ": '" + std::string(parameter) + "' of controller '" +
+                                      running_->name + "' is of type " + AnimatorParameterTypeName(actual) + ", not " +
+                                      AnimatorParameterTypeName(type) + "; ignored");
+    return nullptr;
+  }
+  return &params_[index];
+}
+
+void Animator::SetBool(std::string_view n, bool value) {
+  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Bool, "SetBool")) v->b = value;
+}
+bool Animator::GetBool(std::string_view n) const {
+  const AnimatorValue* v = ParameterConst(n, AnimatorParameterType::Bool, "GetBool");
+  return v && v->b;
+}
+void Animator::SetInteger(std::string_view n, int value) {
+  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Int, "SetInteger")) v->i = value;
+}
+int Animator::GetInteger(std::string_view n) const {
+  const AnimatorValue* v = ParameterConst(n, AnimatorParameterType::Int, "GetInteger");
+  return v ? v->i : 0;
+}
+void Animator::SetFloat(std::string_view n, float value) {
+  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Float, "SetFloat")) v->f = value;
+}
+float Animator::GetFloat(std::string_view n) const {
+  const AnimatorValue* v = ParameterConst(n, AnimatorParameterType::Float, "GetFloat");
+  return v ? v->f : 0.0f;
+}
+void Animator::SetTrigger(std::string_view n) {
+  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Trigger, "SetTrigger")) v->b = true;
+}
+void Animator::ResetTrigger(std::string_view n) {
+  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Trigger, "ResetTrigger")) v->b = false;
+}
+
+// ---- queries ------------------------------------------------------------------------------------
+
+const std::string& Animator::currentStateName() const {
+  if (!SyncConst() || current_.state < 0) return kNoName;
+  return running_->states[current_.state].name;
+}
+
+float Animator::normalizedTime() const { return bound_ ? Normalized(current_) : 0.0f; }
+
+const AnimationClip* Animator::currentClip() const {
+  if (!SyncConst() || current_.state < 0) return nullptr;
+  if (bound_) return stateClips_[current_.state].clip.get();
+  const AnimatorState& s = running_->states[current_.state];
+  return (overrides_ ? overrides_->ClipFor(s) : s.clip).get();
+}
+
+}  // namespace engine

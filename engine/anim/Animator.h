@@ -1,0 +1,165 @@
+#pragma once
+// Animator: runs an AnimatorController on its object, writing the clips' curves into the
+// properties of the object and its children. Game code drives it through named parameters
+// (SetBool, SetInteger, SetFloat, SetTrigger); the animators of a scene are evaluated together
+// by the AnimatorSystem after LateUpdate, before drawing.
+//
+// - Bindings (which component and property each curve writes) are resolved when the animator
+//   first runs, when Rebind() is called and when its clips change; never per frame by name.
+// - Every property a clip of the controller animates is written each frame it changes: from
+//   the playing state where that state animates it, from its rest value (what it was when first
+//   bound) where not, so leaving an attack puts the body back.
+// - A disabled animator writes nothing: the pose stays where it was. Deactivating its object
+//   restarts the machine at the default state when it comes back (parameters are kept).
+// - Parameters unknown to the controller are ignored, with one warning per name.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/anim/AnimatorOverrideController.h"
+#include "engine/anim/AssetRefField.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class Animator final : public Component {
+  HW_COMPONENT(Animator, Component)
+ public:
+  static void DeclareFields(Fields<Animator>& f);
+
+  AssetRef<AnimatorController> controller;  ///< the state machine; set at run time, it takes over at the next frame
+  float speed = 1.0f;                       ///< multiplies time; 0 holds the pose (transitions may still fire)
+  bool unscaledTime = false;                ///< runs on real time, through pauses of game time
+
+  // ---- parameters -------------------------------------------------------------------------
+  void SetBool(std::string_view name, bool value);
+  /// A bool, or whether a trigger is set; false for an unknown name.
+  bool GetBool(std::string_view name) const;
+  void SetInteger(std::string_view name, int value);
+  int GetInteger(std::string_view name) const;
+  void SetFloat(std::string_view name, float value);
+  float GetFloat(std::string_view name) const;
+  /// Sets a trigger; it stays set until a transition that tests it fires, or ResetTrigger.
+  void SetTrigger(std::string_view name);
+  void ResetTrigger(std::string_view name);
+
+  // ---- controllers ------------------------------------------------------------------------
+  /// Installs overrides (nullptr removes them). When they sit on the controller already
+  /// running, the machine goes on where it is; on another controller, it starts over on that one.
+  void SetOverrideController(std::shared_ptr<AnimatorOverrideController> overrides);
+  const std::shared_ptr<AnimatorOverrideController>& overrideController() const { return overrides_; }
+  /// The controller being run (the overrides' base when there are overrides), or nullptr.
+  const AnimatorController* runtimeController() const;
+
+  /// Puts every bound property back to its rest value, binds afresh (the hierarchy may have
+  /// changed), resets the parameters and starts the default state from its beginning. The new
+  /// pose is written by the next evaluation (Advance(0) for at once).
+  void Rebind();
+  /// Evaluates now, `seconds` (times `speed`) further on; runs even while disabled.
+  void Advance(float seconds);
+
+  // ---- where it is ------------------------------------------------------------------------
+  /// Name of the state playing (the target of a cross-fade), or "" with no controller.
+  const std::string& currentStateName() const;
+  bool IsInState(std::string_view stateName) const { return currentStateName() == stateName; }
+  float currentStateTime() const { return current_.time; }  ///< seconds, scaled by the state's speed
+  /// Time in the state over its clip's length (1 = the end of the first pass).
+  float normalizedTime() const;
+  bool isInTransition() const { return fading_; }
+  /// The clip the current state plays (after overrides), or nullptr.
+  const AnimationClip* currentClip() const;
+  /// How many properties the animator writes; for tests and the inspector.
+  size_t boundPropertyCount() const { return slots_.size(); }
+
+  void OnEnable() override;
+  void OnDisable() override;
+  /// A copy of a live animator (a unit cloned at a gate) keeps the source's rest values:
+  /// its own transforms arrive mid-animation and are no rest pose.
+  void OnCopied(const Component& source, const CopyContext& map) override;
+
+ private:
+  friend class AnimatorSystem;
+
+  struct Slot {
+    Component* target = nullptr;        ///< checked against `targetId` before each use
+    ObjectId targetId;
+    const AnimatedProperty* property = nullptr;
+    uint8_t mask = 0;                   ///< channels some clip animates
+    uint8_t count = 0;                  ///< channels of the property
+    float rest[AnimatedProperties::kMaxChannels] = {};
+    float last[AnimatedProperties::kMaxChannels] = {};  ///< what was written last
+    bool written = false;
+  };
+  struct Channel {
+    uint32_t slot = 0;
+    int8_t channel = -1;  ///< -1: every channel of the property
+    const AnimationCurve* curve = nullptr;
+  };
+  struct StateClip {
+    std::shared_ptr<const AnimationClip> clip;  ///< held so an override cannot free it mid-play
+    uint32_t first = 0, count = 0;              ///< range in channels_
+    float length = 0.0f;
+    float speed = 1.0f;
+    bool loop = false;
+  };
+  struct Playhead {
+    int state = -1;
+    float time = 0.0f;
+  };
+
+  /// Called once per frame by the AnimatorSystem.
+  void Tick(float frameSeconds);
+  /// Follows a changed controller field or overrides; false with no controller at all.
+  bool Sync();
+  bool SyncConst() const { return const_cast<Animator*>(this)->Sync(); }
+  void InitParameters();
+  void ResetMachine();
+  void Bind();
+  void BindCurve(const ClipCurve& curve);
+  uint32_t SlotFor(Component& target, const AnimatedProperty& property);
+  void Step(float dt);
+  float Normalized(const Playhead& p) const;
+  bool Passes(const AnimatorTransition& t, float before, float after) const;
+  void StartTransition(const AnimatorTransition& t);
+  void EvaluateInto(const Playhead& p, float* pose) const;
+  void ComputePose();
+  void WritePose(bool force);
+  AnimatorValue* Parameter(std::string_view name, AnimatorParameterType type, const char* call);
+  const AnimatorValue* ParameterConst(std::string_view name, AnimatorParameterType type, const char* call) const {
+    return const_cast<Animator*>(this)->Parameter(name, type, call);
+  }
+  void WarnOnce(const ClipCurve& curve, const std::string& why) const;
+
+  std::shared_ptr<const AnimatorController> running_;
+  std::shared_ptr<AnimatorOverrideController> overrides_;
+  uint64_t overridesVersion_ = 0;  ///< of overrides_ when last bound; 0 forces a refresh
+  std::vector<AnimatorValue> params_;
+
+  std::vector<Slot> slots_;
+  std::vector<Channel> channels_;
+  std::vector<StateClip> stateClips_;  ///< per state of running_
+  std::vector<float> rest_, pose_, blend_, snapshot_;  ///< per slot, kMaxChannels floats each
+
+  struct SeededRest {
+    ObjectId target;
+    const AnimatedProperty* property = nullptr;
+    float rest[AnimatedProperties::kMaxChannels] = {};
+  };
+  std::vector<SeededRest> seededRest_;  ///< from the animator this one was copied from, used by the first Bind
+
+  Playhead current_, previous_;
+  float fadeElapsed_ = 0.0f;
+  float fadeDuration_ = 0.0f;
+  bool fading_ = false;
+  bool fadeFromSnapshot_ = false;  ///< a cross-fade cut into another: fade from the pose as it was
+  bool bound_ = false;
+  bool fresh_ = true;              ///< the next evaluation shows the state's first frame
+  bool restartOnEnable_ = false;
+  bool warnedNoController_ = false;
+  int systemIndex_ = -1;           ///< position in the AnimatorSystem's list, -1 when not in it
+};
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// Evaluates every enabled animator of a scene once per frame, after LateUpdate and before
+// drawing, so what is drawn is this frame's pose. Animators add and remove themselves as they
+// are enabled and disabled; the list is unordered.
+
+#include <vector>
+
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+class Animator;
+
+class AnimatorSystem final : public SceneSystem {
+ public:
+  explicit AnimatorSystem(Scene& scene) : SceneSystem(scene) {}
+
+  void Add(Animator& animator);
+  void Remove(Animator& animator);
+  size_t count() const { return animators_.size(); }
+
+  void OnLateFrame() override;
+
+ private:
+  std::vector<Animator*> animators_;
+};
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "engine/platform/Input.h"
+#include "support/SceneFixture.h"
+
+using namespace engine;
+
+TEST(Input, AScriptedDragGoesThroughBeganMovedStationaryEnded) {
+  SceneFixture f;
+  Input& in = Input::Of(f.scene);
+  std::vector<TouchPhase> phases;
+  std::vector<float> xs;
+  auto frame = [&] {
+    f.Frames(1);
+    if (in.touchCount() > 0) {
+      phases.push_back(in.GetTouch(0).phase);
+      xs.push_back(in.GetTouch(0).position.x);
+    }
+  };
+  in.FingerDown(3, {100, 50});
+  frame();
+  in.FingerMove(3, {120, 50});
+  frame();
+  frame();  // no event: the finger rests
+  in.FingerMove(3, {150, 60});
+  in.FingerUp(3, {160, 60});
+  frame();
+  frame();  // gone
+  EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary,
+                                             TouchPhase::Ended}));
+  EXPECT_EQ(xs, (std::vector<float>{100, 120, 120, 160}));
+  EXPECT_EQ(in.touchCount(), 0);
+}
+
+TEST(Input, TheMouseStandsInForASingleTouchAndIsThePrimaryPointer) {
+  SceneFixture f;
+  Input& in = Input::Of(f.scene);
+  in.MouseDown({10, 20});
+  f.Frames(1);
+  ASSERT_EQ(in.touchCount(), 1);
+  EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Began);
+  EXPECT_TRUE(in.GetMouseButton(0));
+  EXPECT_TRUE(in.GetMouseButtonDown(0));
+  f.Frames(1);
+  EXPECT_TRUE(in.GetMouseButton(0));
+  EXPECT_FALSE(in.GetMouseButtonDown(0)) << "down only in the frame it happened";
+  in.MouseUp({10, 20});
+  f.Frames(1);
+  EXPECT_FALSE(in.GetMouseButton(0));
+  EXPECT_TRUE(in.GetMouseButtonUp(0));
+  EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Ended);
+}
+
+TEST(Input, OnceATouchDeviceIsUsedTheMouseMakesNoTouchesButTheFirstFingerIsThePointer) {
+  SceneFixture f;
+  Input& in = Input::Of(f.scene);
+  in.FingerDown(7, {1, 1});
+  in.FingerDown(8, {2, 2});
+  f.Frames(1);
+  EXPECT_EQ(in.touchCount(), 2);
+  EXPECT_TRUE(in.GetMouseButton(0));
+  in.FingerUp(8, {2, 2});
+  f.Frames(1);
+  EXPECT_TRUE(in.GetMouseButton(0)) << "the second finger does not drive the pointer";
+  in.FingerUp(7, {1, 1});
+  f.Frames(1);
+  EXPECT_TRUE(in.GetMouseButtonUp(0));
+  f.Frames(1);
+  in.MouseDown({5, 5});
+  f.Frames(1);
+  EXPECT_EQ(in.touchCount(), 0);
+  EXPECT_TRUE(in.GetMouseButton(0));
+}
+
+TEST(Input, KeysAreDownForOneFrameAndEventsWaitForTheNextFrame) {
+  SceneFixture f;
+  Input& in = Input::Of(f.scene);
+  in.KeyDown(Key::Escape);
+  EXPECT_FALSE(in.GetKey(Key::Escape)) << "applied at the start of the next frame";
+  f.Frames(1);
+  EXPECT_TRUE(in.GetKeyDown(Key::Escape));
+  f.Frames(1);
+  EXPECT_FALSE(in.GetKeyDown(Key::Escape));
+  EXPECT_TRUE(in.GetKey(Key::Escape));
+}
