@@ -81,7 +81,9 @@ TEST(Raycast, ALayerMaskSeesOnlyItsLayers) {
     SCOPED_TRACE(c.nearest ? c.nearest : "nothing");
     auto hit = f.physics().Raycast({0, 0, 0}, {0, 0, 1}, 10, c.mask);
     ASSERT_EQ(hit.has_value(), c.nearest != nullptr);
-    if (hit) EXPECT_EQ(hit->gameObject->name(), c.nearest);
+    if (hit) {
+      EXPECT_EQ(hit->gameObject->name(), c.nearest);
+    }
   }
   std::vector<RaycastHit> all;
   EXPECT_EQ(f.physics().RaycastAll({0, 0, 0}, {0, 0, 1}, 10, LayerMask::Of({Layers::Enemies, Layers::Water}), all), 2);

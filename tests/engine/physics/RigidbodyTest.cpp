@@ -85,9 +85,15 @@ TEST(Rigidbody, ConstraintsHoldWhatTheyFreeze) {
     EXPECT_EQ(std::fabs(p.x - p0.x) > 0.1f, c.movesAlongX) << p.x;
     EXPECT_EQ(p.y < p0.y - 0.1f, c.falls) << p.y;
     EXPECT_EQ(AngleBetween(o.transform().rotation(), r0) > 1.0f, c.turns);
-    if (!c.movesAlongX) EXPECT_EQ(p.x, p0.x);
-    if (!c.falls) EXPECT_EQ(p.y, p0.y);
-    if (!c.turns) EXPECT_EQ(o.transform().rotation(), r0);
+    if (!c.movesAlongX) {
+      EXPECT_EQ(p.x, p0.x);
+    }
+    if (!c.falls) {
+      EXPECT_EQ(p.y, p0.y);
+    }
+    if (!c.turns) {
+      EXPECT_EQ(o.transform().rotation(), r0);
+    }
   }
 }
 
