@@ -7,6 +7,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BulletGlue.h"
+#include "engine/physics/RayIndex.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -89,11 +90,11 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
   Vec3 dir;
   float reach;
   if (!Prepare(origin, direction, maxDistance, dir, reach)) return std::nullopt;
-  rays_.Track(layerMask.bits, bodies_);
+  rays_->Track(layerMask.bits, bodies_);
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
   const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
   Closest cb;
-  rays_.Query(layerMask.bits, from, to, [&](const PhysicsBody& body) {
+  rays_->Query(layerMask.bits, from, to, [&](const PhysicsBody& body) {
     if (!body.solid || body.trigger || cb.m_closestHitFraction == 0) return;
     btCollisionObject* o = body.bt.get();
     btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
@@ -110,13 +111,13 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float ma
   Vec3 dir;
   float reach;
   if (!Prepare(origin, direction, maxDistance, dir, reach)) return 0;
-  rays_.Track(layerMask.bits, bodies_);
+  rays_->Track(layerMask.bits, bodies_);
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
   const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
   static thread_local std::vector<All::Hit> raw;
   raw.clear();
   All cb(raw);
-  rays_.Query(layerMask.bits, from, to, [&](const PhysicsBody& body) {
+  rays_->Query(layerMask.bits, from, to, [&](const PhysicsBody& body) {
     if (!body.solid || body.trigger) return;
     btCollisionObject* o = body.bt.get();
     btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);

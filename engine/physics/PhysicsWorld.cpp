@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletGlue.h"
+#include "engine/physics/RayIndex.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -45,8 +46,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene) {
   world_->setGravity(btVector3(0, -9.81f, 0));
   filter_ = std::make_unique<detail::PairFilter>(matrix_);
   shapes_ = std::make_unique<detail::ShapeCache>();
+  rays_ = std::make_unique<detail::RayIndex>();
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
-  lastStep_ = scene.time().fixedDeltaTime;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -218,12 +219,12 @@ void PhysicsWorld::AddToBullet(Body& body) {
   world_->addRigidBody(body.bt.get(), static_cast<int>(1u << (body.layer & 31)), static_cast<int>(mask));
   body.inWorld = true;
   triggerBodies_ += body.trigger;
-  rays_.Insert(body);
+  rays_->Insert(body);
 }
 
 void PhysicsWorld::RemoveFromBullet(Body& body) {
   if (!body.inWorld) return;
-  rays_.Remove(body);
+  rays_->Remove(body);
   triggerBodies_ -= body.trigger;
   world_->removeRigidBody(body.bt.get());
   body.inWorld = false;
@@ -552,11 +553,10 @@ void PhysicsWorld::SyncFromBullet() {
 }
 
 void PhysicsWorld::OnFixedStep(float dt) {
-  lastStep_ = dt;
   PlacePending();
   SyncToBullet();
   world_->stepSimulation(dt, 1, dt);
-  rays_.Refresh();
+  rays_->Refresh();
   SyncFromBullet();
   CollectTriggerOverlaps();
   DispatchTriggerEvents();

@@ -26,7 +26,6 @@
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/LayerMatrix.h"
-#include "engine/physics/RayIndex.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/TriggerPairs.h"
 
@@ -46,6 +45,7 @@ namespace detail {
 struct PhysicsBody;
 struct ColliderSlot;
 class PairFilter;
+class RayIndex;
 class ShapeCache;
 }  // namespace detail
 
@@ -132,7 +132,6 @@ class PhysicsWorld final : public SceneSystem {
   std::unique_ptr<detail::PairFilter> filter_;
   std::unique_ptr<detail::ShapeCache> shapes_;    ///< outlives the bodies, which share its shapes
   LayerMatrix matrix_ = LayerMatrix::Game();
-  float lastStep_ = 0.02f;
   int triggerBodies_ = 0;                         ///< bodies in Bullet's world that are triggers
 
   std::vector<std::unique_ptr<Body>> bodies_;     ///< owner of every body record
@@ -142,7 +141,7 @@ class PhysicsWorld final : public SceneSystem {
   std::vector<int> pendingColliders_;             ///< slots enabled (or re-attached) since the last step
   std::vector<Collider*> scratchColliders_;       ///< reused when a rigid body joins
 
-  mutable detail::RayIndex rays_;                 ///< per-layer trees for ray casts
+  std::unique_ptr<detail::RayIndex> rays_;        ///< per-layer trees for ray casts
   detail::TriggerPairs pairs_;
   struct PendingEvent {
     uint8_t event;
