@@ -13,6 +13,7 @@ void Collider::DeclareFields(Fields<Collider>& f) {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
+  if (leavingFrom_) return leavingFrom_;
   if (world_) return world_->AttachedRigidbody(*this);
   return PhysicsWorld::NearestRigidbody(*this);
 }

@@ -44,6 +44,7 @@ class Collider : public Component {
   friend class PhysicsWorld;
   PhysicsWorld* world_ = nullptr;  ///< the world it is registered with, while enabled
   int slot_ = -1;                  ///< its registration in that world
+  Rigidbody* leavingFrom_ = nullptr;  ///< while its exits are sent: the body it belonged to
 };
 
 }  // namespace engine

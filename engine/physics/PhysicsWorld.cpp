@@ -33,6 +33,9 @@ btVector3 AngularFactor(RigidbodyConstraints c) {
   return {bit(RigidbodyConstraints::FreezeRotationX), bit(RigidbodyConstraints::FreezeRotationY),
           bit(RigidbodyConstraints::FreezeRotationZ)};
 }
+/// Equal, NaN included: a NaN field must not count as changed at every step.
+bool Same(float a, float b) { return a == b || (a != a && b != b); }
+
 /// Bullet keeps (1 - damping)^dt of a velocity each step; drag is a per-second exponential rate.
 float DampingOf(float drag) { return std::clamp(1.0f - std::exp(-std::max(0.0f, drag)), 0.0f, 1.0f); }
 }  // namespace
@@ -130,6 +133,8 @@ void PhysicsWorld::AddCollider(Collider& c) {
 void PhysicsWorld::RemoveCollider(Collider& c) {
   const int slot = c.slot_;
   detail::ColliderSlot& s = slots_[slot];
+  // Those it leaves may still ask whose it was, even when its object was just deactivated.
+  Rigidbody* had = AttachedRigidbody(c);
   if (s.pending) std::erase(pendingColliders_, slot);
   if (s.body) DetachCollider(slot);
   s.collider = nullptr;
@@ -138,7 +143,9 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   freeSlots_.push_back(slot);
   c.world_ = nullptr;
   c.slot_ = -1;
+  c.leavingFrom_ = had;
   SendExitsOf(slot, c);
+  c.leavingFrom_ = nullptr;
 }
 
 void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
@@ -259,7 +266,7 @@ void PhysicsWorld::ApplySettings(Body& body) {
     // Frozen axes keep no velocity: Bullet would otherwise go on integrating what was there.
     bt.setLinearVelocity(bt.getLinearVelocity() * bt.getLinearFactor());
     bt.setAngularVelocity(bt.getAngularVelocity() * bt.getAngularFactor());
-    bt.setFlags(rb.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    bt.setFlags((bt.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) | (rb.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY));
     bt.setGravity(rb.useGravity ? world_->getGravity() : btVector3(0, 0, 0));
     bt.setDamping(DampingOf(rb.drag), DampingOf(rb.angularDrag));
     bt.setSleepingThresholds(kSleepLinear, kSleepAngular);
@@ -285,7 +292,7 @@ bool PhysicsWorld::SettingsChanged(const Body& body) const {
   const Rigidbody& rb = *body.owner;
   if (rb.isKinematic != (body.kind == PhysicsBody::Kind::Kinematic)) return true;
   if (body.kind == PhysicsBody::Kind::Kinematic) return false;
-  return rb.mass != body.mass || rb.drag != body.drag || rb.angularDrag != body.angularDrag ||
+  return !Same(rb.mass, body.mass) || !Same(rb.drag, body.drag) || !Same(rb.angularDrag, body.angularDrag) ||
          rb.useGravity != body.useGravity || rb.constraints != body.constraints;
 }
 

@@ -27,7 +27,8 @@ void RayIndex::Track(uint32_t mask, const std::vector<std::unique_ptr<PhysicsBod
 
 void RayIndex::Insert(PhysicsBody& body) {
   const int layer = body.layer & 31;
-  if (!((tracked_ >> layer) & 1u) || body.rayLeaf) return;
+  // Rays never hit triggers, nor bodies without a shape: they stay out of the trees.
+  if (!((tracked_ >> layer) & 1u) || body.rayLeaf || !body.solid || body.trigger) return;
   body.rayLeaf = trees_[layer]->insert(BulletVolume(body), &body);
   body.rayLayer = layer;
   body.rayMember = static_cast<int>(members_.size());

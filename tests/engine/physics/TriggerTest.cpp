@@ -73,7 +73,7 @@ TEST(Triggers, AUnitDestroyedInsideSendsItsExitWhileItStillExists) {
   EXPECT_EQ(Squeezed(log, "unit"), (Lines{"Enter:zone", "Stay:zone"})) << "a dying object hears nothing more";
 }
 
-TEST(Triggers, ACollisionLeavingTheWorldSendsItsExitsAtOnceAndEntersAgainWhenBack) {
+TEST(Triggers, AColliderLeavingTheWorldSendsItsExitsAtOnceAndEntersAgainWhenBack) {
   struct Case {
     const char* name;
     bool toggleZone;  // act on the trigger rather than on the unit
@@ -91,8 +91,12 @@ TEST(Triggers, ACollisionLeavingTheWorldSendsItsExitsAtOnceAndEntersAgainWhenBac
     PhysicsFixture f;
     SceneObject& zone = f.Box("zone", {0, 0, 0}, {2, 2, 2}, Layers::Default, true);
     SceneObject& unit = f.Unit("unit", {0, 0, 0}, Layers::Allied, false);
-    f.Spy(zone, log);
+    TriggerSpy& zoneSpy = f.Spy(zone, log);
     f.Spy(unit, log);
+    Rigidbody* exitBody = nullptr;
+    zoneSpy.onEvent = [&](TriggerSpy&, const char* event, Collider& other) {
+      if (std::string(event) == "Exit") exitBody = other.attachedRigidbody();
+    };
     SceneObject& target = c.toggleZone ? zone : unit;
     Collider& collider = *target.GetComponent<Collider>();
     const std::string other = c.toggleZone ? "unit" : "zone";
@@ -101,6 +105,9 @@ TEST(Triggers, ACollisionLeavingTheWorldSendsItsExitsAtOnceAndEntersAgainWhenBac
     log.lines.clear();
     setOn(false);
     EXPECT_EQ(log.lines, (Lines{other + ":Exit:" + target.name()})) << "at once, to the other side only";
+    if (!c.toggleZone) {
+      EXPECT_EQ(exitBody, unit.GetComponent<Rigidbody>()) << "the leaving collider still tells whose it was";
+    }
     f.Frames(5);
     EXPECT_EQ(log.lines.size(), 1u) << "nothing while it is away";
     setOn(true);
