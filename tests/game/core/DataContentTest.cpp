@@ -8,6 +8,7 @@
 
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/Layers.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/core/GameManager.h"
 #include "game/fortress/NPCFortress.h"
 #include "game/level/RoadNode.h"
@@ -113,4 +114,19 @@ TEST(DataContent, TheRealTemplatesPlayTheTutorialLevelToItsCompletion) {
   }
   ASSERT_TRUE(g.RunUntil([&] { return gm.isLevelVictory; }, 3.0f));
   EXPECT_EQ(g.prefs.GetInt("totalLevelCompleted", 0), 1);
+}
+
+TEST(DataContent, ARayDownOntoTheRoadFindsItOnTheWaterLayer) {
+  GameFixture g;
+  g.BootFromData();
+  g.Frames(2);  // colliders made during a frame join the next physics step
+  engine::PhysicsWorld& physics = g.scene.System<engine::PhysicsWorld>();
+  for (int i = 0; i < 2; ++i) {
+    RoadNode& node = *g.gm().GetCurrentNode(i);
+    const engine::Vec3 above = node.startPosition->transform().position() + engine::Vec3{0, 2.3f, 0} + 2.0f * node.transform().forward();
+    auto hit = physics.Raycast(above, {0, -1, 0}, 3.0f, engine::LayerMask::Of({engine::Layers::Water}));
+    ASSERT_TRUE(hit) << node.gameObject().name();
+    EXPECT_EQ(hit->gameObject->name(), "Road");
+    EXPECT_NEAR(hit->point.y, 0.0f, 1e-3f) << "the road's top is the ground the units walk on";
+  }
 }
