@@ -55,7 +55,10 @@ bool Application::Setup(std::string& error) {
   else haptics_ = std::make_unique<engine::ControllerHaptics>();
   scene_->SetService<engine::AudioDevice>(audio_.get());
   scene_->SetService<engine::Haptics>(haptics_.get());
-  if (hooks_.boot) hooks_.boot(*scene_);
+  if (hooks_.boot && !hooks_.boot(*scene_)) {
+    error = "the game could not start (see the errors above)";
+    return false;
+  }
   return true;
 }
 

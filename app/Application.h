@@ -18,7 +18,8 @@ namespace app {
 
 /// What the game adds to the program: how it boots in a scene and what it tells the trace.
 struct GameHooks {
-  std::function<void(engine::Scene&)> boot;
+  /// Brings the game up in the scene; false when it cannot (the reason is logged).
+  std::function<bool(engine::Scene&)> boot;
   TraceWriter::GameFields traceFields;
   /// Presses an interface button by name; false when none is active and interactable.
   std::function<bool(engine::Scene&, const std::string&)> pressButton;

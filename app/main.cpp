@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/RenderDemo.h"
+#include "game/Boot.h"
 
 int main(int argc, char** argv) {
   app::Options options = app::ParseCommandLine(argc, argv);
@@ -18,7 +19,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   app::GameHooks hooks;
-  if (options.demo == "render") hooks.boot = app::BuildRenderDemo;
+  if (options.demo == "render") {
+    hooks.boot = [](engine::Scene& scene) {
+      app::BuildRenderDemo(scene);
+      return true;
+    };
+  } else {
+    hooks.boot = [](engine::Scene& scene) { return BootGame(scene); };
+    hooks.traceFields = WriteGameTraceFields;
+  }
   app::Application application(std::move(options), std::move(hooks));
   return application.Run();
 }

@@ -33,7 +33,7 @@ void WriteGameTraceFields(engine::Scene& scene, nlohmann::json& record) {
   record["state"] = engine::EnumName(gm->gameState());
   record["stage"] = shared.currentStage;
   record["node"] = shared.currentNodeIndex;
-  record["levelsCompleted"] = gm->economy ? gm->economy->GetLevelCompleteCount() : 0;
+  record["levels"] = gm->economy ? gm->economy->GetLevelCompleteCount() : 0;
   record["balance"] = shared.currencyBalance;
   record["energy"] = shared.playerEnergy;
   int allied = 0, enemies = 0;
@@ -42,7 +42,7 @@ void WriteGameTraceFields(engine::Scene& scene, nlohmann::json& record) {
     else if (unit.CompareTag(gm->tagKeys.TAG_ENEMY)) ++enemies;
   });
   record["allied"] = allied;
-  record["enemies"] = enemies;
+  record["enemy"] = enemies;
   nlohmann::json forts = nlohmann::json::array();
   if (RoadNode* node = gm->GetCurrentNode(0))
     for (const auto& entry : node->forts)
