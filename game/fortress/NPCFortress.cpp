@@ -1,5 +1,7 @@
 #include "game/fortress/NPCFortress.h"
 
+#include <algorithm>
+
 #include "game/core/GameManager.h"
 #include "game/economy/Economy.h"
 #include "game/level/StartNode.h"
@@ -25,6 +27,8 @@ void NPCFortress::Start() {
   }
   parentGo = &scene().CreateObject(gm->tagKeys.TAG_ENEMYHUB);
 }
+
+void NPCFortress::TakeDamage(int damage) { health = std::max(0, health - damage); }
 
 int NPCFortress::CalculateHealth() {
   const int m = gm && gm->economy ? gm->economy->MultiplierCalculation() : 0;

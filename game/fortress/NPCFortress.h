@@ -23,6 +23,8 @@ class NPCFortress : public engine::Component {
 
   void Start() override;
 
+  /// One hit; the full behaviour (text, shake, particles, coin, sound) comes with the fortress work.
+  virtual void TakeDamage(int damage);
   virtual int GetHealth() const { return health; }
   virtual void SetHealth(int hp) { health = hp; }
   /// The spawn schedule, as a sequence the game manager runs on itself.
