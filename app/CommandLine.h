@@ -28,6 +28,9 @@ struct Options {
   int windowHeight = 0;
   bool fullscreen = false;
   bool vsync = true;
+  bool autoplay = false;            ///< a simple bot plays
+  std::string quitOn;               ///< stop at the first frame in this game state
+  bool verbose = false;             ///< print the game's plain log lines too
   std::vector<std::string> errors;  ///< bad flags, in order
 };
 

@@ -1,11 +1,15 @@
 // hordeway: the game in a window, or headless for tests and automation.
 
 #include <cstdio>
+#include <memory>
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/RenderDemo.h"
+#include "engine/core/Enum.h"
 #include "game/Boot.h"
+#include "game/automation/AutoPlayer.h"
+#include "game/core/GameManager.h"
 
 int main(int argc, char** argv) {
   app::Options options = app::ParseCommandLine(argc, argv);
@@ -27,6 +31,13 @@ int main(int argc, char** argv) {
   } else {
     hooks.boot = [](engine::Scene& scene) { return BootGame(scene); };
     hooks.traceFields = WriteGameTraceFields;
+    hooks.stateName = [](engine::Scene& scene) -> std::string {
+      GameManager* gm = GameManager::instance.get();
+      return gm && gm->sceneOrNull() == &scene ? engine::EnumName(gm->gameState()) : std::string();
+    };
+    for (const auto& entry : EnumInfoOf(GameStates{}).entries) hooks.stateNames.push_back(entry.name);
+    auto bot = std::make_shared<AutoPlayer>(hooks.pressButton);
+    hooks.autoplay = [bot](engine::Scene& scene) { bot->BeforeFrame(scene); };
   }
   app::Application application(std::move(options), std::move(hooks));
   return application.Run();
