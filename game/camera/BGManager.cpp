@@ -167,7 +167,9 @@ std::vector<int32_t> BGManager::GetEdgeCells(int32_t row, int32_t column) const 
 void BGManager::GetEdgeCells(int32_t row, int32_t column, std::vector<int32_t>& out) const {
   out.clear();
   const int32_t h = gridSize / 2;
-  const auto inRows = [&](const GridCell& c) { return row != 0 && row * c.row < 0 && std::abs(c.row) > h - std::abs(row); };
+  const auto inRows = [&](const GridCell& c) {
+    return row != 0 && row * c.row < 0 && std::abs(c.row) > h - std::abs(row);
+  };
   if (row != 0)
     for (size_t i = 0; i < _cells.size(); ++i)
       if (inRows(_cells[i])) out.push_back(static_cast<int32_t>(i));
