@@ -7,10 +7,14 @@
 #include "engine/platform/Telemetry.h"
 #include "engine/render/TrailRenderer.h"
 #include "game/audio/Vibration.h"
+#include "game/camera/BGManager.h"
 #include "game/core/GameManager.h"
+#include "game/economy/Economy.h"
 #include "game/level/RoadNode.h"
 #include "game/level/StartNode.h"
 #include "game/player/Player.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UIWorldObjectFollower.h"
 #include "game/units/NPC.h"
 #include "tests/game/support/GameFixture.h"
 
@@ -193,4 +197,21 @@ TEST(CannonFiring, WithInstantGiantsEveryShotIsAGiantAndTheBarNeverFills) {
   EXPECT_GE(g.Fired("Normal-Giant"), 2);
   EXPECT_EQ(g.Fired("Normal-Guy"), 0);
   EXPECT_EQ(g.gm().GetPlayerEnergy(), 0);
+}
+
+TEST(CannonStart, TheCannonRegistersAndTheBackgroundIsLaidAroundIt) {
+  GameFixture g;
+  g.BootFromData();
+  GameManager& gm = g.gm();
+  ASSERT_TRUE(gm.player);
+  engine::Transform& cannon = gm.player->transform();
+  ASSERT_TRUE(gm.bgManager);
+  EXPECT_EQ(gm.bgManager->target.get(), &cannon);
+  const size_t side = static_cast<size_t>(gm.bgManager->gridSize);
+  EXPECT_EQ(gm.bgManager->cells().size(), side * side) << "the grid is generated when the cannon starts";
+  ASSERT_TRUE(gm.uiManager && gm.uiManager->uiElemetns.energyBarParent);
+  EXPECT_EQ(gm.uiManager->uiElemetns.energyBarParent->objectToFollow.get(), &cannon);
+  ASSERT_TRUE(gm.player->parentGo);
+  EXPECT_EQ(gm.player->parentGo->name(), "_AlliedHUB");
+  EXPECT_FLOAT_EQ(gm.playerShared.currentFireRate, g.economy().GetCurrentFireRate());
 }
