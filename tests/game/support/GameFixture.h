@@ -91,6 +91,7 @@ struct GameContent {
   Executor* executor = nullptr;
   engine::SceneObject* unit = nullptr;          ///< an allied soldier with a coin burst
   engine::SceneObject* coinBurst = nullptr;
+  engine::SceneObject* coinImage = nullptr;     ///< the interface's pooled flying coin
   std::shared_ptr<engine::Material> ringMaterial, clearedRingMaterial, cloudMaterial;
 };
 
