@@ -17,7 +17,9 @@
 #include "game/player/Player.h"
 #include "game/player/UVScroller.h"
 #include "game/road/NPCMultipliers.h"
+#include "game/ui/CoinImage.h"
 #include "game/ui/CoinSpawner.h"
+#include "game/ui/ObjectPool.h"
 #include "game/ui/FillerBar.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIStages.h"
@@ -167,7 +169,14 @@ GameContent::GameContent(int mazeCount, int bossCount)
   SceneObject& holder = protos.Child(canvas, "EnergyBarHolder");
   ui->uiElemetns.energyBarParent = &holder.AddComponent<UIWorldObjectFollower>();
   ui->uiElemetns.energyBar = &protos.Child(holder, "EnergyBar").AddComponent<FillerBar>();
-  ui->uiElemetns.coinSpawner = &protos.Child(canvas, "Coins").AddComponent<Utils::UI::CoinSpawner>();
+  Utils::UI::CoinSpawner& coins = protos.Child(canvas, "Coins").AddComponent<Utils::UI::CoinSpawner>();
+  ui->uiElemetns.coinSpawner = &coins;
+  coinImage = &protos.Root("Coin");
+  coinImage->AddComponent<Utils::UI::CoinImage>();
+  Utils::ObjectPool& pool = protos.Child(canvas, "CoinPool").AddComponent<Utils::ObjectPool>();
+  pool._objectToPool = coinImage;
+  coins._coinPool = &pool;
+  coins._coinMoveTarget = &protos.Child(canvas, "CoinCounter", {1000, 1800, 0}).transform();
 
   background = &protos.Root("Background");
   background->AddComponent<BGManager>().maps.resize(2);
