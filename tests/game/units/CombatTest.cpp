@@ -25,8 +25,10 @@ TEST(Combat, ASoldierAndAnEnemySoldierDestroyEachOtherForOneCoinAndOneKill) {
   EXPECT_FALSE(a);
   EXPECT_FALSE(z) << "both in the same frame";
   EXPECT_EQ(u.Count("CoinPop"), 1) << "the enemy's coin burst";
-  EXPECT_EQ(u.Balance(), balance + 1) << "though all three feelers touched it";
+  EXPECT_EQ(u.CoinsFlown(), 1) << "though all three feelers touched it";
   EXPECT_EQ(u.Kills(), 1);
+  u.Simulate(2.0f);
+  EXPECT_EQ(u.Balance(), balance + 1) << "credited when it lands";
 }
 
 TEST(Combat, TwoSoldiersOnOneEnemyInOneFrameTheSecondFindsItEngaged) {
@@ -40,7 +42,7 @@ TEST(Combat, TwoSoldiersOnOneEnemyInOneFrameTheSecondFindsItEngaged) {
   EXPECT_TRUE(b) << "nothing happens to the second";
   EXPECT_EQ(second.currentState, NPCState::walk);
   EXPECT_EQ(u.Kills(), 1);
-  EXPECT_EQ(u.Balance(), 1);
+  EXPECT_EQ(u.CoinsFlown(), 1);
 }
 
 TEST(Combat, AnAlliedGiantKillsSoldiersAndLosesOnePointPerTenthOfASecond) {
@@ -103,7 +105,7 @@ TEST(Combat, ASoldierSpendsItselfOnOnePointOfAnEnemyGiantAfterTheDelay) {
   EXPECT_FLOAT_EQ(zombieGiant.transform().localScale().x, 2.0f);
   EXPECT_FALSE(zombieGiant.isGiantUnderAttack);
   EXPECT_EQ(u.Kills(), touchedFrames) << "a coin and a kill for every frame of touching";
-  EXPECT_EQ(u.Balance(), touchedFrames);
+  EXPECT_EQ(u.CoinsFlown(), touchedFrames);
   EXPECT_GE(touchedFrames, 3);
 }
 
@@ -125,7 +127,7 @@ TEST(Combat, ADemolitionManTakesTheAttackerAndAlliesAroundItAndSparesEnemies) {
   EXPECT_TRUE(bomber.hasEnemy);
   EXPECT_EQ(bomber.rb->constraints, engine::RigidbodyConstraints::FreezeAll) << "it stands still to go off";
   EXPECT_GE(u.Count("Explosion"), 1);
-  EXPECT_EQ(u.Kills(), u.Balance()) << "paid like any touch";
+  EXPECT_EQ(u.Kills(), u.CoinsFlown()) << "paid like any touch";
   u.Simulate(0.06f);
   EXPECT_FALSE(near) << "inside the kill zone";
   EXPECT_TRUE(far);

@@ -9,6 +9,7 @@
 #include "game/fortress/NPCFortress.h"
 #include "game/level/RoadNode.h"
 #include "game/level/StartNode.h"
+#include "game/road/NPCMultipliers.h"
 #include "game/units/NPC.h"
 #include "game/units/TickCounter.h"
 #include "tests/game/units/UnitFixture.h"
@@ -225,10 +226,9 @@ TEST(Feelers, AKillerGateDestroysTheUnitWithoutPay) {
   NPC& ally = u.Place(u.allySoldier, {0, 0, 0});
   engine::Ref<engine::SceneObject> object = &ally.gameObject();
   u.PlaceGate({0, 0, 0.3f}, true);
-  const int balance = u.Balance();
   u.Frames(2);
   EXPECT_FALSE(object);
-  EXPECT_EQ(u.Balance(), balance);
+  EXPECT_EQ(u.CoinsFlown(), 0);
   EXPECT_EQ(u.Kills(), 0);
 }
 
@@ -240,4 +240,16 @@ TEST(Feelers, EnemyUnitsNeverLookForAnything) {
   u.Frames(3);
   EXPECT_FALSE(zombie.hasTarget);
   EXPECT_FALSE(zombie.gameObject().isDestroyed());
+}
+
+TEST(Feelers, AGateTouchedByEveryFeelerMultipliesTheUnitOnce) {
+  UnitFixture u;
+  NPC& ally = u.Place(u.allySoldier, {0, 0, 0});
+  NPCMultipliers& gate = u.PlaceGate({0, 0, 0.3f}, false);
+  gate.multiplyValue = 3;
+  gate.spawnFromSamePoint = true;
+  u.Frames(6);
+  EXPECT_TRUE(ally.isMultiplied);
+  EXPECT_EQ(u.Count("cloned-npc"), 2) << "a times-three gate: two clones, however many feelers touched it";
+  EXPECT_EQ(u.CoinsFlown(), 0);
 }

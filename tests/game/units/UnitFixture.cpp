@@ -13,6 +13,8 @@
 #include "game/units/NPCBlue.h"
 #include "game/units/NPCDemolitionMan.h"
 #include "game/units/NPCRed.h"
+#include "game/ui/CoinSpawner.h"
+#include "game/ui/UIManager.h"
 
 using engine::SceneObject;
 using engine::Vec3;
@@ -160,5 +162,6 @@ int UnitFixture::Count(const std::string& name) const {
   return alive;
 }
 
+int UnitFixture::CoinsFlown() const { return gm().uiManager->uiElemetns.coinSpawner->numberOfCollectedCoins; }
 int UnitFixture::Balance() const { return gm().playerShared.currencyBalance; }
 int UnitFixture::Kills() const { return economy().GetPlayerKillCount(); }

@@ -34,6 +34,8 @@ struct UnitFixture : GameFixture {
 
   /// How many objects named `name` are in the scene (effects, units).
   int Count(const std::string& name) const;
+  /// Coins sent flying to the counter since the game started (each pays as it lands).
+  int CoinsFlown() const;
   int Balance() const;
   int Kills() const;
 
