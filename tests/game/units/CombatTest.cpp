@@ -36,9 +36,9 @@ TEST(Combat, TwoSoldiersOnOneEnemyInOneFrameTheSecondFindsItEngaged) {
   NPC& first = u.Place(u.allySoldier, {0, 0, 0});
   NPC& second = u.Place(u.allySoldier, {0.05f, 0, 0});
   u.Place(u.enemySoldier, {0.02f, 0, 0.35f}, 180);
-  const Ref<SceneObject> b = Of(second);
+  const Ref<SceneObject> a = Of(first), b = Of(second);
   u.Frames(2);
-  EXPECT_FALSE(Of(first));
+  EXPECT_FALSE(a);
   EXPECT_TRUE(b) << "nothing happens to the second";
   EXPECT_EQ(second.currentState, NPCState::walk);
   EXPECT_EQ(u.Kills(), 1);
@@ -48,11 +48,12 @@ TEST(Combat, TwoSoldiersOnOneEnemyInOneFrameTheSecondFindsItEngaged) {
 TEST(Combat, AnAlliedGiantKillsSoldiersAndLosesOnePointPerTenthOfASecond) {
   UnitFixture u;
   NPC& giant = u.Place(u.allyGiant, {0, 0, 0});
+  const Ref<SceneObject> g = Of(giant);
   u.Frames(1);
   ASSERT_EQ(giant.health, 5);
   const Ref<SceneObject> z1 = Of(u.Place(u.enemySoldier, {0, 0, 0.35f}, 180));
   u.Frames(1);
-  EXPECT_TRUE(Of(giant)) << "a giant walks on";
+  ASSERT_TRUE(g) << "a giant walks on";
   EXPECT_EQ(giant.currentState, NPCState::walk);
   EXPECT_EQ(giant.health, 4);
   EXPECT_FLOAT_EQ(giant.transform().localScale().x, 2.0f);
