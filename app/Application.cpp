@@ -75,6 +75,10 @@ bool Application::Setup(std::string& error) {
   ads_->Attach(*scene_, !options_.headless);
   notifications_ = std::make_unique<engine::DesktopNotifications>();
   scene_->SetService<engine::LocalNotifications>(notifications_.get());
+  if (options_.headless) {
+    localClock_ = std::make_unique<engine::SceneLocalClock>(*scene_, engine::MakeLocalDateTime(2024, 1, 1));
+    scene_->SetService<engine::LocalClock>(localClock_.get());
+  }
   if (hooks_.boot && !hooks_.boot(*scene_)) {
     error = "the game could not start (see the errors above)";
     return false;

@@ -62,6 +62,7 @@ class Application {
   // The mobile ad networks and notification service, stood in for on the desktop.
   std::unique_ptr<engine::AdNetworkSimulator> ads_;
   std::unique_ptr<engine::DesktopNotifications> notifications_;
+  std::unique_ptr<engine::LocalClock> localClock_;  ///< headless: dates that repeat run to run
   std::unique_ptr<engine::Scene> scene_;
   std::optional<ScriptedInput> script_;
   TraceWriter trace_;

@@ -15,6 +15,10 @@ LocalDateTime SystemLocalClock::Now() const {
                            static_cast<unsigned>(local.tm_mday), local.tm_hour, local.tm_min, local.tm_sec);
 }
 
+LocalDateTime SceneLocalClock::Now() const {
+  return start_ + std::chrono::seconds{static_cast<int64_t>(scene_.time().unscaledTimeAsDouble)};
+}
+
 const LocalClock& LocalClockOf(const Scene& scene) {
   static const SystemLocalClock system;
   if (const LocalClock* registered = scene.FindService<LocalClock>()) return *registered;

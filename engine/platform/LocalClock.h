@@ -32,6 +32,19 @@ class FixedLocalClock final : public LocalClock {
 };
 
 class Scene;
+
+/// A fixed starting moment plus the scene's unscaled time, so that headless runs with the same
+/// frames see the same dates.
+class SceneLocalClock final : public LocalClock {
+ public:
+  SceneLocalClock(const Scene& scene, LocalDateTime start) : scene_(scene), start_(start) {}
+  LocalDateTime Now() const override;
+
+ private:
+  const Scene& scene_;
+  LocalDateTime start_;
+};
+
 /// The scene's registered clock, else the system's.
 const LocalClock& LocalClockOf(const Scene& scene);
 
