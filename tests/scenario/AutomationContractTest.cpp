@@ -18,6 +18,8 @@ TEST(Automation, EveryTraceRecordHasTheDocumentedKeys) {
   for (const char* key : {"state", "stage", "node", "levels", "balance", "energy", "allied", "enemy", "forts"})
     EXPECT_TRUE(last.contains(key)) << key;
   EXPECT_EQ(last["frame"], 20);
+  EXPECT_EQ(last["final"], true);
+  EXPECT_FALSE(run.records[19].contains("final"));
   EXPECT_EQ(last["state"], "menu");
 }
 
