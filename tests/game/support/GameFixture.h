@@ -90,6 +90,7 @@ struct GameContent {
   GameManager* gameManager = nullptr;
   Executor* executor = nullptr;
   engine::SceneObject* unit = nullptr;          ///< an allied soldier with a coin burst
+  engine::SceneObject* giant = nullptr;         ///< an allied giant whose stored health is 5
   engine::SceneObject* coinBurst = nullptr;
   engine::SceneObject* coinImage = nullptr;     ///< the interface's pooled flying coin
   std::shared_ptr<engine::Material> ringMaterial, clearedRingMaterial, cloudMaterial;
