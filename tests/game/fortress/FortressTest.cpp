@@ -312,6 +312,7 @@ namespace {
 /// The fortress fixture with a sound manager that has the explosion and coin sounds.
 struct HitFixture : FortressFixture {
   HitFixture() {
+    content.AddCoinPool();
     Boot();
     AudioManager& audio = scene.CreateObject("Audio").AddComponent<AudioManager>();
     audio.SFX.explosion.Clip = engine::LoadAsset<engine::AudioClip>("sounds/explosion.wav");

@@ -169,14 +169,7 @@ GameContent::GameContent(int mazeCount, int bossCount)
   SceneObject& holder = protos.Child(canvas, "EnergyBarHolder");
   ui->uiElemetns.energyBarParent = &holder.AddComponent<UIWorldObjectFollower>();
   ui->uiElemetns.energyBar = &protos.Child(holder, "EnergyBar").AddComponent<FillerBar>();
-  Utils::UI::CoinSpawner& coins = protos.Child(canvas, "Coins").AddComponent<Utils::UI::CoinSpawner>();
-  ui->uiElemetns.coinSpawner = &coins;
-  coinImage = &protos.Root("Coin");
-  coinImage->AddComponent<Utils::UI::CoinImage>();
-  Utils::ObjectPool& pool = protos.Child(canvas, "CoinPool").AddComponent<Utils::ObjectPool>();
-  pool._objectToPool = coinImage;
-  coins._coinPool = &pool;
-  coins._coinMoveTarget = &protos.Child(canvas, "CoinCounter", {1000, 1800, 0}).transform();
+  ui->uiElemetns.coinSpawner = &protos.Child(canvas, "Coins").AddComponent<Utils::UI::CoinSpawner>();
 
   background = &protos.Root("Background");
   background->AddComponent<BGManager>().maps.resize(2);
@@ -217,6 +210,18 @@ GameContent::GameContent(int mazeCount, int bossCount)
   executor->gameManager = &gmRoot;
   executor->cameraHandle = &rig;
   executor->tweener = &tweenerRoot;
+}
+
+void GameContent::AddCoinPool(int poolSize) {
+  Utils::UI::CoinSpawner& coins = *ui->uiElemetns.coinSpawner;
+  SceneObject& canvas = ui->gameObject();
+  coinImage = &protos.Root("Coin");
+  coinImage->AddComponent<Utils::UI::CoinImage>();
+  Utils::ObjectPool& pool = protos.Child(canvas, "CoinPool").AddComponent<Utils::ObjectPool>();
+  pool._poolSize = poolSize;
+  pool._objectToPool = coinImage;
+  coins._coinPool = &pool;
+  coins._coinMoveTarget = &protos.Child(canvas, "CoinCounter", {1000, 1800, 0}).transform();
 }
 
 // ---- GameFixture ---------------------------------------------------------------------------------
