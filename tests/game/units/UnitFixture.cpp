@@ -122,6 +122,7 @@ UnitFixture::UnitFixture() {
   pane.center = {0, 1, 0};
   gateModel->AddComponent<NPCMultipliers>();
 
+  content.AddCoinPool();  // coins fly and land, as in the game
   Boot();
   gm().SetGameState(GameStates::gameplay);
 }
