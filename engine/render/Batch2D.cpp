@@ -77,4 +77,20 @@ Vec2 Batch2D::Text(Font& font, std::string_view text, Vec2 origin, float pixelSi
   return scratch_.size;
 }
 
+void Batch2D::Glyphs(const Font& font, const GlyphQuad* quads, size_t count, Vec2 origin, Vec2 axisX, Vec2 axisY,
+                     const Color& color, const Color& outline, float outlineWidth) {
+  if (count == 0) return;
+  Begin(&font.atlas(), SpriteKind::DistanceField, RenderMode::Transparent);
+  const Vec4 c = color.ToVec4();
+  const Vec4 aux{outline.r, outline.g, outline.b, outline.a > 0 ? outlineWidth : 0.0f};
+  auto map = [&](Vec2 p) { return origin + p.x * axisX + p.y * axisY; };
+  for (size_t g = 0; g < count; ++g) {
+    const GlyphQuad& q = quads[g];
+    const Vec2 p[4] = {map(q.min), map({q.max.x, q.min.y}), map(q.max), map({q.min.x, q.max.y})};
+    const Vec2 uv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int i : order) Push(p[i], uv[i], c, aux);
+  }
+}
+
 }  // namespace engine

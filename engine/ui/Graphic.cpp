@@ -1,0 +1,65 @@
+#include "engine/ui/Graphic.h"
+
+#include "engine/render/Batch2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Shadow.h"
+#include "engine/ui/Sprite.h"
+
+namespace engine {
+
+void Graphic::DeclareFields(Fields<Graphic>& f) {
+  f.Add("color", &Graphic::color);
+  f.Add("raycastTarget", &Graphic::raycastTarget);
+}
+
+void Graphic::Awake() {
+  if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
+}
+
+RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+
+Color Graphic::DrawColor(float groupAlpha) const {
+  return {color.r * stateTint.r, color.g * stateTint.g, color.b * stateTint.b, color.a * stateTint.a * groupAlpha};
+}
+
+void Graphic::Render(UiDrawContext& ctx) {
+  const RectTransform* rt = rectTransform();
+  if (!rt) return;
+  const Affine2 toPixels = Affine2::From(transform().localToWorldMatrix()).Then(ctx.post);
+  const UiRect r = rt->rect();
+  const Color c = DrawColor(ctx.alpha);
+  if (c.a <= 0.0f) return;
+  if (const Shadow* s = GetComponent<Shadow>(); s && s->enabled() && s->effectColor.a > 0) {
+    Affine2 shifted = toPixels;
+    shifted.origin = toPixels(s->effectDistance);
+    PopulateShadow(ctx, shifted, r, *s, c.a);
+  }
+  Populate(ctx, toPixels, r, c);
+}
+
+void Graphic::PopulateShadow(UiDrawContext& ctx, const Affine2& toPixels, const UiRect& rect, const Shadow& shadow,
+                             float alpha) {
+  Color c = shadow.effectColor;
+  c.a *= alpha;
+  if (shadow.softness <= 0) {
+    Populate(ctx, toPixels, rect, c);
+    return;
+  }
+  // The blur runs from `softness` inside the edge to `softness` outside it.
+  static const std::shared_ptr<Sprite> soft = Sprite::Builtin("soft-shadow");
+  const float s = shadow.softness;
+  const UiRect grown{rect.min - Vec2{s, s}, rect.size + Vec2{2 * s, 2 * s}};
+  ctx.scratch.clear();
+  uigeo::Sliced(grown, {0, 0}, {1, 1}, {2 * s, 2 * s, 2 * s, 2 * s}, {0.5f, 0.5f, 0.5f, 0.5f}, ctx.scratch);
+  Emit(ctx, ctx.scratch, toPixels, soft->texture.get(), c);
+}
+
+void Graphic::Emit(UiDrawContext& ctx, const std::vector<UiQuad>& quads, const Affine2& toPixels, const Texture* texture,
+                   const Color& color) {
+  for (const UiQuad& q : quads) {
+    const Vec2 p[4] = {toPixels(q.p[0]), toPixels(q.p[1]), toPixels(q.p[2]), toPixels(q.p[3])};
+    ctx.batch.Quad(p, texture, q.uv, color);
+  }
+}
+
+}  // namespace engine
