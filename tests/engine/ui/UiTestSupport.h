@@ -57,6 +57,10 @@ struct UiFixture : SceneFixture {
   engine::Canvas* canvas = nullptr;
 };
 
+namespace engine {
+inline void PrintTo(const Color& c, std::ostream* os) { *os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")"; }
+}  // namespace engine
+
 /// The colours of a 2D layer's quads in the order they are drawn (one entry per quad).
 inline std::vector<engine::Color> QuadColors(const engine::Batch2D& b) {
   std::vector<engine::Color> out;
