@@ -5,6 +5,8 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/RenderDemo.h"
+#include "app/UiDemo.h"
+#include "engine/ui/UiInput.h"
 
 int main(int argc, char** argv) {
   app::Options options = app::ParseCommandLine(argc, argv);
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
   }
   app::GameHooks hooks;
   if (options.demo == "render") hooks.boot = app::BuildRenderDemo;
+  if (options.demo == "ui") hooks.boot = app::BuildUiDemo;
+  hooks.pressButton = [](engine::Scene& scene, const std::string& name) { return engine::PressButton(scene, name); };
   app::Application application(std::move(options), std::move(hooks));
   return application.Run();
 }

@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
+
 #include "engine/render/Batch2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Shadow.h"
@@ -45,12 +47,14 @@ void Graphic::PopulateShadow(UiDrawContext& ctx, const Affine2& toPixels, const 
     Populate(ctx, toPixels, rect, c);
     return;
   }
-  // The blur runs from `softness` inside the edge to `softness` outside it.
-  static const std::shared_ptr<Sprite> soft = Sprite::Builtin("soft-shadow");
+  // The blur runs from `softness` inside the edge to `softness` outside it, round at the
+  // corners as the graphic is (a pill casts a pill).
   const float s = shadow.softness;
+  const float border = std::max(CornerRadius(rect), s) + s;
+  const std::shared_ptr<Sprite> soft = Sprite::BlurredCorner(2 * s / border);
   const UiRect grown{rect.min - Vec2{s, s}, rect.size + Vec2{2 * s, 2 * s}};
   ctx.scratch.clear();
-  uigeo::Sliced(grown, {0, 0}, {1, 1}, {2 * s, 2 * s, 2 * s, 2 * s}, {0.5f, 0.5f, 0.5f, 0.5f}, ctx.scratch);
+  uigeo::Sliced(grown, {0, 0}, {1, 1}, {border, border, border, border}, {0.5f, 0.5f, 0.5f, 0.5f}, ctx.scratch);
   Emit(ctx, ctx.scratch, toPixels, soft->texture.get(), c);
 }
 

@@ -49,7 +49,9 @@ class Graphic : public Component {
  protected:
   /// Draws the graphic in its own units (`rect`, relative to its pivot), mapped by `toPixels`.
   virtual void Populate(UiDrawContext& ctx, const Affine2& toPixels, const UiRect& rect, const Color& color) = 0;
-  /// The default shadow: a blurred rounded rectangle, or the graphic's own shape in the shadow
+  /// How round its corners are drawn, in its own units; shadows follow it.
+  virtual float CornerRadius(const UiRect& /*rect*/) const { return 0.0f; }
+  /// The default shadow: a blurred copy of its rounded rectangle, or the graphic's own shape in the shadow
   /// colour when the shadow has no softness.
   virtual void PopulateShadow(UiDrawContext& ctx, const Affine2& toPixels, const UiRect& rect, const Shadow& shadow,
                               float alpha);

@@ -18,7 +18,7 @@ class Image final : public Graphic {
   static void DeclareFields(Fields<Image>& f);
 
   AssetRef<Sprite> sprite;                 ///< none: plain colour
-  ImageType type = ImageType::Simple;
+  ImageType imageType = ImageType::Simple;   ///< (templates name the component by "type")
   FillMethod fillMethod = FillMethod::Horizontal;
   int fillOrigin = 0;                      ///< see FillSettings
   float fillAmount = 1.0f;                 ///< 0..1, for Filled
@@ -33,6 +33,11 @@ class Image final : public Graphic {
 
  protected:
   void Populate(UiDrawContext& ctx, const Affine2& toPixels, const UiRect& rect, const Color& color) override;
+  float CornerRadius(const UiRect& rect) const override;
+
+ private:
+  /// Drawn nine-sliced: a bordered sprite, sliced or filled sideways.
+  bool DrawsSliced() const;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/ui/Sprite.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -153,6 +155,22 @@ std::shared_ptr<void> LoadSprite(const std::string& path, std::string& error) {
 }
 
 }  // namespace
+
+std::shared_ptr<Sprite> Sprite::BlurredCorner(float blur) {
+  static std::map<int, std::shared_ptr<Sprite>> made;
+  const int step = std::clamp(static_cast<int>(std::lround(blur * 32)), 1, 32);
+  auto it = made.find(step);
+  if (it != made.end()) return it->second;
+  const float q = step / 32.0f;
+  // Solid out to the start of the fade, then a smooth fall to nothing at the rim.
+  auto s = FromTexture(PaintAlpha([q](float x, float y) {
+                         const float t = Mathf::Clamp01((FromCentre(x, y) / kHalf - (1.0f - q)) / q);
+                         return 1.0f - t * t * (3.0f - 2.0f * t);
+                       }),
+                       {kHalf, kHalf, kHalf, kHalf});
+  made[step] = s;
+  return s;
+}
 
 std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture, Vec4 border) {
   auto s = std::make_shared<Sprite>();

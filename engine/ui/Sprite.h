@@ -34,6 +34,10 @@ class Sprite {
   /// A built-in sprite, made on first use and shared after; nullptr for an unknown name.
   static std::shared_ptr<Sprite> Builtin(const std::string& name);
   static const char* BuiltinNames();
+  /// The blurred shadow of a rounded rectangle, sliced with its whole radius as border:
+  /// `blur` is the part of that border the fade takes (0..1; the rest is the corner's round,
+  /// drawn solid). Made once per step of 1/32.
+  static std::shared_ptr<Sprite> BlurredCorner(float blur);
 };
 
 }  // namespace engine

@@ -86,7 +86,7 @@ TEST(Image, ARoundedBarFilledSidewaysKeepsItsRoundEnds) {
   Image& bar = f.ImageBox("Bar", {0, 0}, {400, 40});
   bar.sprite = LoadAsset<Sprite>("circle");
   ASSERT_TRUE(bar.sprite);
-  bar.type = ImageType::Filled;
+  bar.imageType = ImageType::Filled;
   bar.pixelsPerUnitMultiplier = 64.0f / 20;  // ends 20 units round: half the bar's height
   bar.fillAmount = 0.5f;
   std::vector<UiQuad> quads;

@@ -103,3 +103,15 @@ TEST(Text, ScalesWithItsTransformWhenDrawn) {
   EXPECT_NEAR(b.vertices()[1].position.x - b.vertices()[0].position.x, 2 * w, 1e-3f);
   EXPECT_EQ(b.vertices()[0].color, (Vec4{1, 0.5f, 0, 1}));
 }
+
+TEST(Text, AnUnoutlinedLabelsEdgesFadeInItsOwnColour) {
+  UiFixture f;
+  Text& t = Label(f, "a", {200, 200});
+  t.color = {0.2f, 0.6f, 1, 1};
+  Batch2D b;
+  f.ui().Draw(b);
+  ASSERT_FALSE(b.vertices().empty());
+  const Vec4& aux = b.vertices()[0].aux;
+  EXPECT_EQ(Vec3(aux), (Vec3{0.2f, 0.6f, 1})) << "not through black";
+  EXPECT_EQ(aux.w, 0);
+}
