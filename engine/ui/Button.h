@@ -54,7 +54,9 @@ class Button final : public Component {
   /// Moves the shown state toward the current one by `unscaledDt`; the interface system calls it.
   void UpdateVisual(float unscaledDt);
   /// The scale drawn now (pressedScale while pressed, else 1).
-  float drawScale() const { return pressedScale != 1.0f && state() == ButtonState::Pressed ? pressedScale : 1.0f; }
+  float drawScale() const {
+    return pressedScale != 1.0f && pressedOver_ > 0 && state() == ButtonState::Pressed ? pressedScale : 1.0f;
+  }
 
   void OnDisable() override;
 

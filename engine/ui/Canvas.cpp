@@ -31,10 +31,12 @@ float Canvas::ScaleFor(Vec2 screen, Vec2 reference, ScreenMatchMode mode, float 
 }
 
 Vec2 Canvas::screenSize() const {
-  Scene* s = sceneOrNull();
-  if (!s) return referenceResolution;
-  const Input& in = Input::Of(*s);
-  return {float(in.screenWidth()), float(in.screenHeight())};
+  if (!input_) {
+    Scene* s = sceneOrNull();
+    if (!s) return referenceResolution;
+    input_ = &Input::Of(*s);  // lives as long as the scene, which outlives its canvases
+  }
+  return {float(input_->screenWidth()), float(input_->screenHeight())};
 }
 
 bool Canvas::isRootCanvas() const {
@@ -49,10 +51,14 @@ void Canvas::Fit() {
   rt->drivenByCanvas_ = isRootCanvas();
   if (!rt->drivenByCanvas_) return;
   const Vec2 screen = screenSize();
+  Transform& t = transform();
+  // Asked for by every element's rectangle: most calls find nothing changed.
+  if (fitted_ && screen == fittedScreen_ && referenceResolution == fittedReference_ && screenMatchMode == fittedMode_ &&
+      matchWidthOrHeight == fittedMatch_ && rt->pivot == fittedPivot_ && t.version() == fittedVersion_)
+    return;
   scale_ = ScaleFor(screen, referenceResolution, screenMatchMode, matchWidthOrHeight);
   size_ = screen / scale_;
   rt->sizeDelta = size_;
-  Transform& t = transform();
   Vec3 scale{scale_, scale_, 1.0f};
   if (const Transform* parent = t.parent()) {
     const Vec3 ps = parent->lossyScale();
@@ -63,6 +69,13 @@ void Canvas::Fit() {
   if (t.localScale() != scale) t.SetLocalScale(scale);
   if (t.rotation() != kIdentityRotation) t.SetRotation(kIdentityRotation);
   if (glm::length(t.position() - position) > 1e-4f) t.SetPosition(position);
+  fitted_ = true;
+  fittedScreen_ = screen;
+  fittedReference_ = referenceResolution;
+  fittedMode_ = screenMatchMode;
+  fittedMatch_ = matchWidthOrHeight;
+  fittedPivot_ = rt->pivot;
+  fittedVersion_ = t.version();
 }
 
 void Canvas::Layout() {

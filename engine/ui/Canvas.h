@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class Input;
+
 HW_ENUM(ScreenMatchMode, MatchWidthOrHeight, Expand, Shrink)
 
 class Canvas final : public Component {
@@ -52,6 +54,13 @@ class Canvas final : public Component {
 
   float scale_ = 1.0f;
   Vec2 size_{1080, 1920};
+  mutable Input* input_ = nullptr;
+  // What the latest fit was made for.
+  bool fitted_ = false;
+  Vec2 fittedScreen_{0, 0}, fittedReference_{0, 0}, fittedPivot_{0, 0};
+  ScreenMatchMode fittedMode_ = ScreenMatchMode::MatchWidthOrHeight;
+  float fittedMatch_ = 0;
+  uint64_t fittedVersion_ = 0;
 };
 
 /// A new object below `parent` with a RectTransform, for building interfaces in code.

@@ -24,14 +24,11 @@ Color Graphic::DrawColor(float groupAlpha) const {
   return {color.r * stateTint.r, color.g * stateTint.g, color.b * stateTint.b, color.a * stateTint.a * groupAlpha};
 }
 
-void Graphic::Render(UiDrawContext& ctx) {
-  const RectTransform* rt = rectTransform();
-  if (!rt) return;
-  const Affine2 toPixels = Affine2::From(transform().localToWorldMatrix()).Then(ctx.post);
-  const UiRect r = rt->rect();
+void Graphic::Render(UiDrawContext& ctx, const UiRect& r) {
   const Color c = DrawColor(ctx.alpha);
   if (c.a <= 0.0f) return;
-  if (const Shadow* s = GetComponent<Shadow>(); s && s->enabled() && s->effectColor.a > 0) {
+  const Affine2 toPixels = Affine2::From(transform().localToWorldMatrix()).Then(ctx.post);
+  if (const Shadow* s = ctx.shadow; s && s->effectColor.a > 0) {
     Affine2 shifted = toPixels;
     shifted.origin = toPixels(s->effectDistance);
     PopulateShadow(ctx, shifted, r, *s, c.a);

@@ -22,6 +22,7 @@ struct UiDrawContext {
   float alpha = 1.0f;            ///< canvas groups above, multiplied
   Affine2 post;                  ///< applied after the graphic's own map (a pressed button shrinking)
   std::vector<UiQuad>& scratch;  ///< reused between graphics, so drawing does not allocate
+  const Shadow* shadow = nullptr;  ///< an enabled Shadow on the graphic's object
 };
 
 class Graphic : public Component {
@@ -37,8 +38,9 @@ class Graphic : public Component {
   /// The colour it is drawn with: its colour, its button's state tint and the groups' alpha.
   Color DrawColor(float groupAlpha) const;
 
-  /// Draws its shadow (when a Shadow is on the object) and itself.
-  void Render(UiDrawContext& ctx);
+  /// Draws its shadow (ctx.shadow) and itself over `rect` (its RectTransform's rectangle, as
+  /// the interface system worked it out on its way down the tree).
+  void Render(UiDrawContext& ctx, const UiRect& rect);
 
   // Set each frame by a Button that shows its state through this graphic.
   Color stateTint{1, 1, 1, 1};

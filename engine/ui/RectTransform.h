@@ -62,14 +62,17 @@ class RectTransform final : public Component {
   /// Data set the fields: the anchored position places the element again.
   void OnValidate() override { synced_ = false; }
 
+  // For walks down the tree that carry each parent's rectangle (nullptr: the parent has none),
+  // so nothing is worked out twice.
+  /// Its rectangle under that parent rectangle.
+  UiRect RectIn(const UiRect* parent) const;
+  /// Reconciles anchored position and Transform under that parent rectangle.
+  void SyncWith(const UiRect* parent) const;
+
  private:
   friend class Canvas;
-  friend class UISystem;
   /// The parent's rectangle in the parent's units, or false when the parent has none.
   bool ParentRect(UiRect& out) const;
-  UiRect RectIn(const UiRect* parent) const;
-  /// Reconciles anchored position and Transform under the given parent rectangle.
-  void SyncWith(const UiRect* parent) const;
   /// Every element from the canvas down to this one.
   void SyncChain() const;
 

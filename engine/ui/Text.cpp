@@ -154,13 +154,16 @@ void Text::Relayout(Font& f, const UiRect& rect) {
 }
 
 const Text::Laid& Text::layout() {
-  Font* f = resolvedFont();
   const RectTransform* rt = rectTransform();
-  if (!f || !rt) {
+  return LayoutFor(rt ? rt->rect() : UiRect{});
+}
+
+const Text::Laid& Text::LayoutFor(const UiRect& rect) {
+  Font* f = resolvedFont();
+  if (!f) {
     laid_ = {};
     return laid_;
   }
-  const UiRect rect = rt->rect();
   if (f != laidFont_ || rect != laidRect_ || fontSize != laidSize_ || lineSpacing != laidSpacing_ || alignment != laidAlignment_ ||
       horizontalOverflow != laidHorizontal_ || verticalOverflow != laidVertical_ || resizeTextForBestFit != laidBestFit_ ||
       resizeTextMinSize != laidMin_ || resizeTextMaxSize != laidMax_ || text != laidText_) {
@@ -180,15 +183,15 @@ const Text::Laid& Text::layout() {
   return laid_;
 }
 
-void Text::Populate(UiDrawContext& ctx, const Affine2& toPixels, const UiRect&, const Color& c) {
-  const Laid& l = layout();
+void Text::Populate(UiDrawContext& ctx, const Affine2& toPixels, const UiRect& rect, const Color& c) {
+  const Laid& l = LayoutFor(rect);
   if (l.quads.empty()) return;
   ctx.batch.Glyphs(*resolvedFont(), l.quads.data(), l.quads.size(), toPixels.origin, toPixels.axisX, toPixels.axisY, c,
                    outlineWidth > 0 ? outlineColor : Color{0, 0, 0, 0}, outlineWidth);
 }
 
-void Text::PopulateShadow(UiDrawContext& ctx, const Affine2& toPixels, const UiRect&, const Shadow& shadow, float alpha) {
-  const Laid& l = layout();
+void Text::PopulateShadow(UiDrawContext& ctx, const Affine2& toPixels, const UiRect& rect, const Shadow& shadow, float alpha) {
+  const Laid& l = LayoutFor(rect);
   if (l.quads.empty()) return;
   Color c = shadow.effectColor;
   c.a *= alpha;

@@ -45,6 +45,8 @@ class Text final : public Graphic {
   };
   /// The current layout for its current rectangle.
   const Laid& layout();
+  /// The layout for `rect` (its own units, relative to its pivot).
+  const Laid& LayoutFor(const UiRect& rect);
   Font* resolvedFont();
 
  protected:

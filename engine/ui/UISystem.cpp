@@ -11,8 +11,48 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Shadow.h"
 
 namespace engine {
+
+namespace {
+
+/// The interface components of one object, found in one pass over its components.
+struct Parts {
+  RectTransform* rect = nullptr;
+  const CanvasGroup* group = nullptr;
+  const Button* button = nullptr;
+  const RectMask2D* mask = nullptr;
+  const Shadow* shadow = nullptr;
+  bool graphics = false;
+};
+
+Parts PartsOf(const SceneObject& o) {
+  Parts p;
+  const auto& components = o.components();
+  for (size_t i = 1; i < components.size(); ++i) {
+    Component* c = components[i].get();
+    const TypeInfo* type = &c->Type();
+    if (type == &RectTransform::StaticType()) p.rect = static_cast<RectTransform*>(c);
+    else if (!c->enabled()) continue;
+    else if (type == &CanvasGroup::StaticType()) p.group = static_cast<const CanvasGroup*>(c);
+    else if (type == &Button::StaticType()) p.button = static_cast<const Button*>(c);
+    else if (type == &RectMask2D::StaticType()) p.mask = static_cast<const RectMask2D*>(c);
+    else if (type == &Shadow::StaticType()) p.shadow = static_cast<const Shadow*>(c);
+    else if (type->IsA(Graphic::StaticType())) p.graphics = true;
+  }
+  return p;
+}
+
+/// The element's rectangle under its parent's; the parent's when it has no RectTransform.
+const UiRect* Place(const Parts& p, const UiRect* parent, UiRect& own) {
+  if (!p.rect) return nullptr;
+  p.rect->SyncWith(parent);
+  own = p.rect->RectIn(parent);
+  return &own;
+}
+
+}  // namespace
 
 UISystem::UISystem(Scene& scene) : SceneSystem(scene) {
   // Input first, so its frame start (this frame's touches) runs before ours.
@@ -51,32 +91,43 @@ void UISystem::LayoutAll() {
 
 // ---- presses --------------------------------------------------------------------------------
 
-Graphic* UISystem::RaycastTree(Transform& t, Vec2 point) {
+Graphic* UISystem::RaycastTree(Transform& t, const UiRect* parentRect, Vec2 point) {
   const SceneObject& o = t.gameObject();
   if (!o.activeSelf()) return nullptr;
-  if (const CanvasGroup* g = o.GetComponent<CanvasGroup>(); g && g->enabled() && (!g->blocksRaycasts || g->alpha <= 0))
-    return nullptr;
-  if (const RectMask2D* m = o.GetComponent<RectMask2D>(); m && m->enabled())
-    if (const RectTransform* rt = o.GetComponent<RectTransform>(); rt && !rt->ContainsScreenPoint(point)) return nullptr;
+  const Parts parts = PartsOf(o);
+  if (parts.group && (!parts.group->blocksRaycasts || parts.group->alpha <= 0)) return nullptr;
+  UiRect own;
+  const UiRect* rect = Place(parts, parentRect, own);
+  // Where the point lies in this element's own units, worked out once for its graphics and mask.
+  Vec2 local{0, 0};
+  bool inside = false;
+  if (rect && (parts.graphics || parts.mask)) {
+    Affine2 inverse;
+    if (Affine2::From(t.localToWorldMatrix()).Inverse(inverse)) {
+      local = inverse(point);
+      inside = rect->Contains(local);
+    }
+  }
+  if (parts.mask && !inside) return nullptr;
   // Later siblings are drawn over earlier ones, and children over their parent.
   const std::vector<Transform*>& children = t.children();
   for (size_t i = children.size(); i-- > 0;)
-    if (Graphic* hit = RaycastTree(*children[i], point)) return hit;
+    if (Graphic* hit = RaycastTree(*children[i], rect, point)) return hit;
+  if (!parts.graphics || !inside) return nullptr;
   const auto& components = o.components();
   for (size_t i = components.size(); i-- > 1;) {
     Component& c = *components[i];
-    if (!c.Type().IsA(Graphic::StaticType()) || !c.enabled()) continue;
-    Graphic& g = static_cast<Graphic&>(c);
-    if (!g.raycastTarget) continue;
-    if (const RectTransform* rt = g.rectTransform(); rt && rt->ContainsScreenPoint(point)) return &g;
+    if (c.enabled() && c.Type().IsA(Graphic::StaticType()) && static_cast<Graphic&>(c).raycastTarget) return &static_cast<Graphic&>(c);
   }
   return nullptr;
 }
 
 Graphic* UISystem::Raycast(Vec2 screenPoint) {
   const std::vector<Canvas*>& roots = rootCanvases();
-  for (size_t i = roots.size(); i-- > 0;)
-    if (Graphic* hit = RaycastTree(roots[i]->transform(), screenPoint)) return hit;
+  for (size_t i = roots.size(); i-- > 0;) {
+    roots[i]->Fit();
+    if (Graphic* hit = RaycastTree(roots[i]->transform(), nullptr, screenPoint)) return hit;
+  }
   return nullptr;
 }
 
@@ -212,40 +263,48 @@ void UISystem::QueueClick(Button& button) { queued_.emplace_back(button); }
 
 // ---- drawing --------------------------------------------------------------------------------
 
-void UISystem::DrawTree(Transform& t, float alpha, const Affine2& post, Batch2D& batch) {
+void UISystem::DrawTree(Transform& t, const UiRect* parentRect, float alpha, const Affine2& post, Batch2D& batch) {
   SceneObject& o = t.gameObject();
   if (!o.activeSelf()) return;
-  if (const CanvasGroup* g = o.GetComponent<CanvasGroup>(); g && g->enabled()) {
-    alpha *= Mathf::Clamp01(g->alpha);
+  const Parts parts = PartsOf(o);
+  if (parts.group) {
+    alpha *= Mathf::Clamp01(parts.group->alpha);
     if (alpha <= 0) return;
   }
+  UiRect own;
+  const UiRect* rect = Place(parts, parentRect, own);
   Affine2 here = post;
-  if (const Button* b = o.GetComponent<Button>(); b && b->enabled() && b->drawScale() != 1.0f) {
+  if (parts.button && parts.button->drawScale() != 1.0f) {
     const Vec2 pivot = post(Affine2::From(t.localToWorldMatrix()).origin);
-    here = post.Then(Affine2::ScaleAbout(pivot, b->drawScale()));
+    here = post.Then(Affine2::ScaleAbout(pivot, parts.button->drawScale()));
   }
-  bool clipped = false;
-  if (const RectMask2D* m = o.GetComponent<RectMask2D>(); m && m->enabled()) {
-    if (const RectTransform* rt = o.GetComponent<RectTransform>()) {
-      const UiRect r = rt->screenRect();
-      batch.PushClip(r.min, r.max());
-      clipped = true;
+  const bool clipped = parts.mask && rect;
+  if (clipped) {
+    const Affine2 m = Affine2::From(t.localToWorldMatrix());
+    const Vec2 c[4] = {m(rect->min), m({rect->max().x, rect->min.y}), m(rect->max()), m({rect->min.x, rect->max().y})};
+    Vec2 lo = c[0], hi = c[0];
+    for (const Vec2& p : c) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    batch.PushClip(lo, hi);
+  }
+  if (parts.graphics && rect) {
+    const auto& components = o.components();
+    for (size_t i = 1; i < components.size(); ++i) {
+      Component& c = *components[i];
+      if (!c.enabled() || !c.Type().IsA(Graphic::StaticType())) continue;
+      UiDrawContext ctx{batch, alpha, here, scratch_, parts.shadow};
+      static_cast<Graphic&>(c).Render(ctx, *rect);
     }
   }
-  const auto& components = o.components();
-  for (size_t i = 1; i < components.size(); ++i) {
-    Component& c = *components[i];
-    if (!c.Type().IsA(Graphic::StaticType()) || !c.enabled()) continue;
-    UiDrawContext ctx{batch, alpha, here, scratch_};
-    static_cast<Graphic&>(c).Render(ctx);
-  }
-  for (Transform* child : t.children()) DrawTree(*child, alpha, here, batch);
+  for (Transform* child : t.children()) DrawTree(*child, rect, alpha, here, batch);
   if (clipped) batch.PopClip();
 }
 
 void UISystem::Draw(Batch2D& batch) {
-  LayoutAll();
-  for (Canvas* c : roots_) DrawTree(c->transform(), 1.0f, Affine2{}, batch);
+  // The walk down places every element on its way, so what is drawn is laid out this moment.
+  for (Canvas* c : rootCanvases()) {
+    c->Fit();
+    DrawTree(c->transform(), nullptr, 1.0f, Affine2{}, batch);
+  }
 }
 
 }  // namespace engine

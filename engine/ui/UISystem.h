@@ -77,8 +77,8 @@ class UISystem final : public SceneSystem {
   void BeginPress(Pointer& p, Vec2 position);
   void SetOver(Pointer& p, bool over);
   void EndPress(Pointer& p, Vec2 position, bool click);
-  Graphic* RaycastTree(Transform& t, Vec2 point);
-  void DrawTree(Transform& t, float alpha, const Affine2& post, Batch2D& batch);
+  Graphic* RaycastTree(Transform& t, const UiRect* parentRect, Vec2 point);
+  void DrawTree(Transform& t, const UiRect* parentRect, float alpha, const Affine2& post, Batch2D& batch);
 
   std::vector<Canvas*> canvases_;      ///< enabled canvases, in the order they were enabled
   std::vector<Canvas*> roots_;         ///< rebuilt on demand, reused
