@@ -52,7 +52,7 @@ void RectTransform::SyncWith(const UiRect* parent) const {
     place(ref + anchoredPosition_);
   } else if (Vec2{local.x, local.y} != syncedLocal_) {
     // Code moved the Transform (in pixels, say): the element stays where it was put.
-    const_cast<RectTransform*>(this)->anchoredPosition_ = Vec2{local.x, local.y} - ref;
+    anchoredPosition_ = Vec2{local.x, local.y} - ref;
     syncedLocal_ = {local.x, local.y};
   } else if (ref != syncedRef_) {
     place(ref + anchoredPosition_);  // the parent changed size: keep the anchored position

@@ -76,7 +76,7 @@ class RectTransform final : public Component {
   /// Every element from the canvas down to this one.
   void SyncChain() const;
 
-  Vec2 anchoredPosition_{0, 0};
+  mutable Vec2 anchoredPosition_{0, 0};  ///< adopted from the Transform when code moves it
   mutable Vec2 syncedLocal_{0, 0};  ///< the Transform's x-y as last written or adopted
   mutable Vec2 syncedRef_{0, 0};    ///< the anchors' reference point at that time
   mutable bool synced_ = false;     ///< false: the anchored position places the Transform next

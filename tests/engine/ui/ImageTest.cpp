@@ -4,6 +4,8 @@
 
 #include "UiTestSupport.h"
 #include "engine/render/RenderAssets.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/Sprite.h"
 
 using namespace engine;
@@ -113,4 +115,24 @@ TEST(Sprite, BuiltInsFilesAndBadFilesLoadAsExpected) {
   std::string error;
   EXPECT_FALSE(AssetStore::Load(Sprite::kAssetKind, "sqaure", error));
   EXPECT_NE(error.find("known: white, circle"), std::string::npos) << error;
+}
+
+TEST(RawImage, ShowsItsTexturePartAndAMaskCutsWhatLiesOutside) {
+  UiFixture f;
+  RectTransform& window = f.Box("Window", {0, 0}, {200, 200});
+  window.gameObject().AddComponent<RectMask2D>();
+  auto& picture = f.Box("Picture", {150, 0}, {200, 200}, &window.transform()).gameObject().AddComponent<RawImage>();
+  auto texture = std::make_shared<Texture>(8, 8);
+  picture.SetTexture(texture);
+  picture.uvRect = {0.5f, 0, 0.5f, 1};
+  Batch2D b;
+  f.ui().Draw(b);
+  ASSERT_EQ(b.batches().size(), 1u);
+  EXPECT_EQ(b.batches()[0].texture, texture.get());
+  EXPECT_TRUE(b.batches()[0].clipped);
+  EXPECT_EQ(b.batches()[0].clip, (Vec4{440, 860, 640, 1060})) << "the window's rectangle, in pixels";
+  EXPECT_FLOAT_EQ(b.vertices()[0].uv.x, 0.5f) << "the right half of the texture";
+  // Presses only reach it inside the window.
+  EXPECT_EQ(f.ui().Raycast(f.At({90, 0})), &picture);
+  EXPECT_EQ(f.ui().Raycast(f.At({200, 0})), nullptr);
 }
