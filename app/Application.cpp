@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -18,6 +19,19 @@ Application::Application(Options options, GameHooks hooks) : options_(std::move(
 Application::~Application() = default;
 
 bool Application::Setup(std::string& error) {
+  engine::Log::SetConsoleLevel(options_.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+  if (!options_.quitOn.empty() &&
+      std::find(hooks_.stateNames.begin(), hooks_.stateNames.end(), options_.quitOn) == hooks_.stateNames.end()) {
+    std::string known;
+    for (const std::string& n : hooks_.stateNames) known += (known.empty() ? "" : ", ") + n;
+    error = "--quit-on needs a game state (" + (known.empty() ? std::string("none in this run") : known) + "), got '" +
+            options_.quitOn + "'";
+    return false;
+  }
+  if (options_.autoplay && !hooks_.autoplay) {
+    error = "--autoplay has nothing to play in this run";
+    return false;
+  }
   if (!options_.dataDir.empty()) engine::AssetStore::SetDataRoot(options_.dataDir);
 
   std::string prefsDir = options_.prefsDir;
@@ -55,12 +69,16 @@ bool Application::Setup(std::string& error) {
   else haptics_ = std::make_unique<engine::ControllerHaptics>();
   scene_->SetService<engine::AudioDevice>(audio_.get());
   scene_->SetService<engine::Haptics>(haptics_.get());
-  if (hooks_.boot) hooks_.boot(*scene_);
+  if (hooks_.boot && !hooks_.boot(*scene_)) {
+    error = "the game could not start (see the errors above)";
+    return false;
+  }
   return true;
 }
 
 bool Application::WantsMoreFrames() const {
   const engine::Time& t = scene_->time();
+  if (quitStateReached_) return false;
   if (options_.frames >= 0 && t.frameCount >= options_.frames) return false;
   if (options_.seconds >= 0.0f && t.timeAsDouble + 1e-6 >= options_.seconds) return false;
   return true;
@@ -73,8 +91,13 @@ void Application::Frame(float dt) {
       return hooks_.pressButton && hooks_.pressButton(*scene_, name);
     });
   }
+  if (options_.autoplay) hooks_.autoplay(*scene_);
   scene_->Tick(dt);
   trace_.AfterFrame(*scene_);
+  if (!options_.quitOn.empty() && hooks_.stateName && hooks_.stateName(*scene_) == options_.quitOn) {
+    engine::Log::Info("reached state '" + options_.quitOn + "' at frame " + std::to_string(scene_->time().frameCount));
+    quitStateReached_ = true;
+  }
 }
 
 void Application::Flush() {
@@ -116,8 +139,10 @@ int Application::Run() {
     return status;
   }
   if (options_.frames < 0 && options_.seconds < 0.0f) {
-    engine::Log::Warning("headless without --frames or --seconds: running 60 seconds of game time");
-    options_.seconds = 60.0f;
+    // A headless run always ends: a bot or a --quit-on state that never comes must not hang CI.
+    options_.seconds = options_.quitOn.empty() ? 60.0f : 600.0f;
+    engine::Log::Warning("headless without --frames or --seconds: running at most " +
+                         std::to_string(static_cast<int>(options_.seconds)) + " seconds of game time");
   }
   const float dt = options_.fixedDt > 0.0f ? options_.fixedDt : 1.0f / 60.0f;
   while (WantsMoreFrames()) Frame(dt);

@@ -18,10 +18,17 @@ namespace app {
 
 /// What the game adds to the program: how it boots in a scene and what it tells the trace.
 struct GameHooks {
-  std::function<void(engine::Scene&)> boot;
+  /// Brings the game up in the scene; false when it cannot (the reason is logged).
+  std::function<bool(engine::Scene&)> boot;
   TraceWriter::GameFields traceFields;
   /// Presses an interface button by name; false when none is active and interactable.
   std::function<bool(engine::Scene&, const std::string&)> pressButton;
+  /// The game state's name ("menu", "gameplay", ...), or "" before the game has one.
+  std::function<std::string(engine::Scene&)> stateName;
+  /// Every state name --quit-on accepts.
+  std::vector<std::string> stateNames;
+  /// Called before each frame when --autoplay is given: decides the bot's input.
+  std::function<void(engine::Scene&)> autoplay;
 };
 
 class Application {
@@ -36,7 +43,7 @@ class Application {
   engine::Scene& scene() { return *scene_; }
   /// Feeds scripted input for the coming frame, ticks it and writes its trace record.
   void Frame(float dt);
-  /// True while the run's frame or time limit is not reached.
+  /// True while the run's frame or time limit (or --quit-on state) is not reached.
   bool WantsMoreFrames() const;
   /// Saves preferences; runs on quit, on focus loss and when the app goes to the background.
   void Flush();
@@ -53,6 +60,7 @@ class Application {
   std::unique_ptr<engine::Scene> scene_;
   std::optional<ScriptedInput> script_;
   TraceWriter trace_;
+  bool quitStateReached_ = false;
 };
 
 }  // namespace app

@@ -36,6 +36,10 @@ std::string UsageText() {
          "  --trace FILE        write one JSON line per frame: state and events\n"
          "  --trace-every N     write a trace line every N frames instead (events are kept)\n"
          "  --data DIR          read templates and assets from DIR\n"
+         "  --autoplay          a simple bot plays: swipes, fires, steers, presses screen buttons\n"
+         "  --quit-on STATE     stop at the first frame in a game state (menu, gameplay, freeze,\n"
+         "                      celebrate, victory, defeat)\n"
+         "  --verbose           print the game's plain log lines (warnings and errors always print)\n"
          "  --screenshot FILE   write the last frame as a PNG (needs a window and --frames or --seconds)\n"
          "  --size WxH          window size in pixels (default: fit the desktop, portrait)\n"
          "  --fullscreen        start fullscreen (F11 toggles)\n"
@@ -92,6 +96,12 @@ Options ParseCommandLine(int argc, char** argv) {
     } else if (arg == "--trace-every") {
       if (value(v) && (!ParseNumber(v, o.traceEvery) || o.traceEvery < 1))
         o.errors.push_back("--trace-every needs a count from 1, got '" + std::string(v) + "'");
+    } else if (arg == "--autoplay") {
+      o.autoplay = true;
+    } else if (arg == "--quit-on") {
+      if (value(v)) o.quitOn = std::string(v);
+    } else if (arg == "--verbose") {
+      o.verbose = true;
     } else if (arg == "--data") {
       if (value(v)) o.dataDir = std::string(v);
     } else if (arg == "--screenshot") {

@@ -29,6 +29,9 @@ struct Options {
   bool fullscreen = false;
   bool vsync = true;
   bool inspector = false;           ///< the developer inspector open at start (window runs)
+  bool autoplay = false;            ///< a simple bot plays
+  std::string quitOn;               ///< stop at the first frame in this game state
+  bool verbose = false;             ///< print the game's plain log lines too
   std::vector<std::string> errors;  ///< bad flags, in order
 };
 

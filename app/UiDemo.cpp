@@ -23,12 +23,12 @@ Text* TextAt(Scene& scene, const char* path) {
 
 }  // namespace
 
-void BuildUiDemo(Scene& scene) {
+bool BuildUiDemo(Scene& scene) {
   BuildRenderDemoWorld(scene);
   TemplateResult screen = Templates::Load("ui/sample_screen.json");
   if (!screen) {
     Log::Error(screen.ErrorText());
-    return;
+    return false;
   }
   scene.Instantiate(*screen.root);
 
@@ -54,6 +54,7 @@ void BuildUiDemo(Scene& scene) {
   });
   ui.BindAction("NoThanks", [](Button&) { Log::Info("no thanks"); });
   ui.BindAction("Settings", [](Button&) { Log::Info("settings"); });
+  return true;
 }
 
 }  // namespace app

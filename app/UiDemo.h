@@ -7,6 +7,7 @@
 
 namespace app {
 
-void BuildUiDemo(engine::Scene& scene);
+/// False (with the template's errors logged) when the sample screen does not load.
+bool BuildUiDemo(engine::Scene& scene);
 
 }  // namespace app

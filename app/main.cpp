@@ -1,12 +1,17 @@
 // hordeway: the game in a window, or headless for tests and automation.
 
 #include <cstdio>
+#include <memory>
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/RenderDemo.h"
 #include "app/UiDemo.h"
+#include "engine/core/Enum.h"
 #include "engine/ui/UiInput.h"
+#include "game/Boot.h"
+#include "game/automation/AutoPlayer.h"
+#include "game/core/GameManager.h"
 
 int main(int argc, char** argv) {
   app::Options options = app::ParseCommandLine(argc, argv);
@@ -20,9 +25,26 @@ int main(int argc, char** argv) {
     return 2;
   }
   app::GameHooks hooks;
-  if (options.demo == "render") hooks.boot = app::BuildRenderDemo;
-  if (options.demo == "ui") hooks.boot = app::BuildUiDemo;
+  // Scripts' "press" events and the bot press interface buttons by name.
   hooks.pressButton = [](engine::Scene& scene, const std::string& name) { return engine::PressButton(scene, name); };
+  if (options.demo == "render") {
+    hooks.boot = [](engine::Scene& scene) {
+      app::BuildRenderDemo(scene);
+      return true;
+    };
+  } else if (options.demo == "ui") {
+    hooks.boot = [](engine::Scene& scene) { return app::BuildUiDemo(scene); };
+  } else {
+    hooks.boot = [](engine::Scene& scene) { return BootGame(scene); };
+    hooks.traceFields = WriteGameTraceFields;
+    hooks.stateName = [](engine::Scene& scene) -> std::string {
+      GameManager* gm = GameManager::instance.get();
+      return gm && gm->sceneOrNull() == &scene ? engine::EnumName(gm->gameState()) : std::string();
+    };
+    for (const auto& entry : EnumInfoOf(GameStates{}).entries) hooks.stateNames.push_back(entry.name);
+    auto bot = std::make_shared<AutoPlayer>(hooks.pressButton);
+    hooks.autoplay = [bot](engine::Scene& scene) { bot->BeforeFrame(scene); };
+  }
   app::Application application(std::move(options), std::move(hooks));
   return application.Run();
 }

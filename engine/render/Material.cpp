@@ -31,7 +31,7 @@ int PropertyToID(std::string_view name) {
   return id;
 }
 
-std::string_view PropertyName(int id) {
+std::string_view PropertyToName(int id) {
   const PropertyTable& t = Properties();
   return id >= 0 && id < static_cast<int>(t.names.size()) ? std::string_view(t.names[id]) : std::string_view();
 }

@@ -14,7 +14,7 @@ namespace engine {
 /// A small number for a shader property name, the same for the whole run.
 int PropertyToID(std::string_view name);
 /// The name of a property id ("" for an unknown id).
-std::string_view PropertyName(int id);
+std::string_view PropertyToName(int id);
 
 /// Properties the built-in shaders read.
 namespace ShaderProperty {

@@ -149,8 +149,9 @@ std::shared_ptr<void> LoadSprite(const std::string& path, std::string& error) {
     if (!texture) return nullptr;
     return Sprite::FromTexture(std::move(texture));
   }
-  error = std::string("no built-in sprite of that name (known: ") + Sprite::BuiltinNames() +
-          "), and not an image or .sprite.json file";
+  error = "no built-in sprite of that name (known: ";
+  error += Sprite::BuiltinNames();
+  error += "), and not an image or .sprite.json file";
   return nullptr;
 }
 

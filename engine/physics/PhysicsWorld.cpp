@@ -1,0 +1,572 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BulletGlue.h"
+#include "engine/physics/RayIndex.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+using detail::FromBt;
+using detail::PhysicsBody;
+using detail::ToBt;
+
+namespace {
+// Bullet's own thresholds suit metre-sized crates; units here walk at half a unit per second.
+constexpr float kSleepLinear = 0.05f;
+constexpr float kSleepAngular = 0.05f;
+constexpr float kMinMass = 1e-4f;
+
+btVector3 LinearFactor(RigidbodyConstraints c) {
+  const auto bit = [c](RigidbodyConstraints f) { return HasAll(c, f) ? 0.0f : 1.0f; };
+  return {bit(RigidbodyConstraints::FreezePositionX), bit(RigidbodyConstraints::FreezePositionY),
+          bit(RigidbodyConstraints::FreezePositionZ)};
+}
+btVector3 AngularFactor(RigidbodyConstraints c) {
+  const auto bit = [c](RigidbodyConstraints f) { return HasAll(c, f) ? 0.0f : 1.0f; };
+  return {bit(RigidbodyConstraints::FreezeRotationX), bit(RigidbodyConstraints::FreezeRotationY),
+          bit(RigidbodyConstraints::FreezeRotationZ)};
+}
+/// Equal, NaN included: a NaN field must not count as changed at every step.
+bool Same(float a, float b) { return a == b || (a != a && b != b); }
+
+/// Bullet keeps (1 - damping)^dt of a velocity each step; drag is a per-second exponential rate.
+float DampingOf(float drag) { return std::clamp(1.0f - std::exp(-std::max(0.0f, drag)), 0.0f, 1.0f); }
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene) {
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_->setGravity(btVector3(0, -9.81f, 0));
+  filter_ = std::make_unique<detail::PairFilter>(matrix_);
+  shapes_ = std::make_unique<detail::ShapeCache>();
+  rays_ = std::make_unique<detail::RayIndex>();
+  world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // The scene unregisters every component before its systems go; anything still here belongs
+  // to components that outlive the world, which must not call back into it.
+  for (auto& slot : slots_)
+    if (slot.collider) {
+      slot.collider->world_ = nullptr;
+      slot.collider->slot_ = -1;
+    }
+  for (auto& body : bodies_) {
+    if (body->owner) {
+      body->owner->body_ = nullptr;
+      body->owner->world_ = nullptr;
+    }
+    RemoveFromBullet(*body);
+  }
+  for (Rigidbody* rb : pendingBodies_) rb->world_ = nullptr;
+  bodies_.clear();
+  world_.reset();
+}
+
+Vec3 PhysicsWorld::gravity() const { return FromBt(world_->getGravity()); }
+
+void PhysicsWorld::SetGravity(const Vec3& g) {
+  world_->setGravity(ToBt(g));
+  // Bullet only tells awake bodies; sleeping ones must not wake to the old gravity.
+  for (auto& body : bodies_)
+    if (body->kind == PhysicsBody::Kind::Dynamic && body->bt && body->useGravity) body->bt->setGravity(ToBt(g));
+}
+
+void PhysicsWorld::SetLayerMatrix(const LayerMatrix& matrix) {
+  matrix_ = matrix;
+  // Bullet consults the filter only when a pair first appears: adding every body again makes
+  // the new matrix hold for pairs that exist already.
+  for (auto& body : bodies_)
+    if (body->inWorld) {
+      RemoveFromBullet(*body);
+      AddToBullet(*body);
+    }
+}
+
+LayerMask PhysicsWorld::DefaultRaycastLayers() { return {~(1u << Layers::IgnoreRaycast)}; }
+
+size_t PhysicsWorld::bodyCount() const { return static_cast<size_t>(world_->getNumCollisionObjects()); }
+
+// ---- registration ---------------------------------------------------------------------------------
+
+Rigidbody* PhysicsWorld::NearestRigidbody(const Collider& collider) {
+  for (const Transform* t = &collider.transform(); t; t = t->parent())
+    for (const auto& c : t->gameObject().components())
+      if (c->Type().IsA(Rigidbody::StaticType()) && c->isActiveAndEnabled()) return static_cast<Rigidbody*>(c.get());
+  return nullptr;
+}
+
+Rigidbody* PhysicsWorld::AttachedRigidbody(const Collider& c) const {
+  const detail::ColliderSlot& slot = slots_[c.slot_];
+  if (slot.body) return slot.body->attached;
+  return NearestRigidbody(c);
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+  int slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = static_cast<int>(slots_.size());
+    slots_.emplace_back();
+  }
+  detail::ColliderSlot& s = slots_[slot];
+  s.collider = &c;
+  s.body = nullptr;
+  s.pending = true;
+  c.world_ = this;
+  c.slot_ = slot;
+  pendingColliders_.push_back(slot);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+  const int slot = c.slot_;
+  detail::ColliderSlot& s = slots_[slot];
+  // Those it leaves may still ask whose it was, even when its object was just deactivated.
+  Rigidbody* had = AttachedRigidbody(c);
+  if (s.pending) std::erase(pendingColliders_, slot);
+  if (s.body) DetachCollider(slot);
+  s.collider = nullptr;
+  s.pending = false;
+  ++s.generation;
+  freeSlots_.push_back(slot);
+  c.world_ = nullptr;
+  c.slot_ = -1;
+  c.leavingFrom_ = had;
+  SendExitsOf(slot, c);
+  c.leavingFrom_ = nullptr;
+}
+
+void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
+  rb.world_ = this;
+  pendingBodies_.push_back(&rb);
+}
+
+void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
+  std::erase(pendingBodies_, &rb);
+  if (rb.body_) {
+    Body& body = *rb.body_;
+    UnplaceChildrenOf(body);
+    rb.body_ = nullptr;
+    DestroyBody(body);
+  }
+  rb.world_ = nullptr;
+  rb.pendingVelocity_ = rb.pendingAngularVelocity_ = rb.pendingForce_ = rb.pendingTorque_ =
+      rb.pendingTorqueImpulse_ = Vec3(0.0f);
+}
+
+// ---- bodies ------------------------------------------------------------------------------------
+
+PhysicsWorld::Body& PhysicsWorld::NewBody() {
+  auto owned = std::make_unique<Body>();
+  owned->index = static_cast<int>(bodies_.size());
+  bodies_.push_back(std::move(owned));
+  return *bodies_.back();
+}
+
+void PhysicsWorld::DestroyBody(Body& body) {
+  RemoveFromBullet(body);
+  const int index = body.index;
+  std::unique_ptr<Body> doomed = std::move(bodies_[index]);
+  if (index + 1 != static_cast<int>(bodies_.size())) {
+    bodies_[index] = std::move(bodies_.back());
+    bodies_[index]->index = index;
+  }
+  bodies_.pop_back();
+}
+
+void PhysicsWorld::DetachCollider(int slot) {
+  detail::ColliderSlot& s = slots_[slot];
+  Body& body = *s.body;
+  s.body = nullptr;
+  if (body.owner) {
+    std::erase(body.colliders, slot);
+    body.shapeDirty = true;
+    return;
+  }
+  if (body.attached && body.attached->body_) std::erase(body.attached->body_->riders, slot);
+  DestroyBody(body);
+}
+
+void PhysicsWorld::UnplaceChildrenOf(Body& rigidBody) {
+  // Its colliders stay registered (their trigger pairs live on) and are placed again, as static
+  // colliders or on a rigid body further up, at the next step.
+  for (int slot : rigidBody.colliders) {
+    slots_[slot].body = nullptr;
+    slots_[slot].pending = true;
+    pendingColliders_.push_back(slot);
+  }
+  rigidBody.colliders.clear();
+  std::vector<int> riders = std::move(rigidBody.riders);
+  rigidBody.riders.clear();
+  for (int slot : riders) {
+    Body* rider = slots_[slot].body;
+    slots_[slot].body = nullptr;
+    slots_[slot].pending = true;
+    pendingColliders_.push_back(slot);
+    if (rider) DestroyBody(*rider);
+  }
+  rigidBody.shapeDirty = true;
+}
+
+void PhysicsWorld::AddToBullet(Body& body) {
+  if (body.inWorld || !body.bt) return;
+  const uint32_t mask = matrix_.ContactMask(body.layer) | matrix_.TriggerMask(body.layer);
+  world_->addRigidBody(body.bt.get(), static_cast<int>(1u << (body.layer & 31)), static_cast<int>(mask));
+  body.inWorld = true;
+  triggerBodies_ += body.trigger;
+  rays_->Insert(body);
+}
+
+void PhysicsWorld::RemoveFromBullet(Body& body) {
+  if (!body.inWorld) return;
+  rays_->Remove(body);
+  triggerBodies_ -= body.trigger;
+  world_->removeRigidBody(body.bt.get());
+  body.inWorld = false;
+}
+
+void PhysicsWorld::ApplySettings(Body& body) {
+  btRigidBody& bt = *body.bt;
+  int flags = bt.getCollisionFlags() &
+              ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  if (!body.solid) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+
+  if (body.kind == PhysicsBody::Kind::Dynamic) {
+    Rigidbody& rb = *body.owner;
+    body.mass = rb.mass;
+    body.drag = rb.drag;
+    body.angularDrag = rb.angularDrag;
+    body.useGravity = rb.useGravity;
+    body.constraints = rb.constraints;
+    float mass = rb.mass;
+    if (!(mass >= kMinMass)) {
+      Log::Warning("Rigidbody on '" + rb.name() + "': mass must be above 0; simulated as 0.0001");
+      mass = kMinMass;
+    }
+    btVector3 inertia(0, 0, 0);
+    body.shape->calculateLocalInertia(mass, inertia);
+    bt.setMassProps(mass, inertia);
+    bt.setCollisionFlags(flags);
+    bt.setLinearFactor(LinearFactor(rb.constraints));
+    bt.setAngularFactor(AngularFactor(rb.constraints));
+    bt.updateInertiaTensor();
+    // Frozen axes keep no velocity: Bullet would otherwise go on integrating what was there.
+    bt.setLinearVelocity(bt.getLinearVelocity() * bt.getLinearFactor());
+    bt.setAngularVelocity(bt.getAngularVelocity() * bt.getAngularFactor());
+    bt.setFlags((bt.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) | (rb.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY));
+    bt.setGravity(rb.useGravity ? world_->getGravity() : btVector3(0, 0, 0));
+    bt.setDamping(DampingOf(rb.drag), DampingOf(rb.angularDrag));
+    bt.setSleepingThresholds(kSleepLinear, kSleepAngular);
+    bt.forceActivationState(ACTIVE_TAG);
+    bt.activate(true);
+    return;
+  }
+  bt.setMassProps(0, btVector3(0, 0, 0));
+  bt.setLinearFactor(btVector3(1, 1, 1));
+  bt.setAngularFactor(btVector3(1, 1, 1));
+  bt.setLinearVelocity(btVector3(0, 0, 0));
+  bt.setAngularVelocity(btVector3(0, 0, 0));
+  if (body.kind == PhysicsBody::Kind::Static) {
+    bt.setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
+  } else {
+    bt.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    bt.forceActivationState(DISABLE_DEACTIVATION);
+  }
+  if (body.owner) body.constraints = body.owner->constraints;
+}
+
+bool PhysicsWorld::SettingsChanged(const Body& body) const {
+  const Rigidbody& rb = *body.owner;
+  if (rb.isKinematic != (body.kind == PhysicsBody::Kind::Kinematic)) return true;
+  if (body.kind == PhysicsBody::Kind::Kinematic) return false;
+  return !Same(rb.mass, body.mass) || !Same(rb.drag, body.drag) || !Same(rb.angularDrag, body.angularDrag) ||
+         rb.useGravity != body.useGravity || rb.constraints != body.constraints;
+}
+
+void PhysicsWorld::RefreshSettings(Body& body) {
+  const auto kind = body.owner->isKinematic ? PhysicsBody::Kind::Kinematic : PhysicsBody::Kind::Dynamic;
+  if (body.shapeDirty || !body.bt) {
+    body.kind = kind;  // applied when the shape is built
+  } else if (SettingsChanged(body)) {
+    RemoveFromBullet(body);
+    body.kind = kind;
+    ApplySettings(body);
+    AddToBullet(body);
+  }
+}
+
+int PhysicsWorld::SlotOf(const Body& body, int childIndex) const {
+  if (body.colliders.empty()) return -1;
+  if (body.compound) return childIndex >= 0 && childIndex < static_cast<int>(body.colliders.size()) ? body.colliders[childIndex] : -1;
+  return body.colliders[0];
+}
+
+void PhysicsWorld::RebuildShape(Body& body) {
+  RemoveFromBullet(body);  // before its flags change: the world counts its triggers
+  Transform& t = *body.transform;
+  const Vec3 position = t.position();
+  const Quat rotation = t.rotation();
+  body.scale = t.lossyScale();
+  std::shared_ptr<btCollisionShape> shape;
+  std::vector<std::shared_ptr<btCollisionShape>> children;
+  body.offset = Vec3(0.0f);
+  body.compound = false;
+
+  const bool direct = body.colliders.size() == 1 &&
+                      (!body.owner || &slots_[body.colliders[0]].collider->transform() == &t);
+  if (body.colliders.empty()) {
+    // A rigid body with no solid collider still moves; it touches nothing and no ray sees it.
+    ColliderShape speck;
+    speck.kind = ColliderShape::Kind::Sphere;
+    speck.size = {0.01f, 0, 0};
+    shape = shapes_->Get(speck, Vec3(1.0f));
+    body.solid = false;
+    body.trigger = false;
+  } else if (direct) {
+    detail::ColliderSlot& s = slots_[body.colliders[0]];
+    shape = shapes_->Get(s.shape, body.scale);
+    body.offset = s.shape.center * body.scale;
+    body.trigger = s.shape.isTrigger;
+    body.solid = !body.trigger;
+  } else {
+    std::shared_ptr<btCompoundShape> compound(new btCompoundShape(true, static_cast<int>(body.colliders.size())));
+    const Quat inverse = glm::inverse(rotation);
+    for (int slot : body.colliders) {
+      detail::ColliderSlot& s = slots_[slot];
+      const Transform& ct = s.collider->transform();
+      s.scale = ct.lossyScale();
+      s.localRotation = glm::normalize(inverse * ct.rotation());
+      s.localPosition = inverse * (ct.TransformPoint(s.shape.center) - position);
+      children.push_back(shapes_->Get(s.shape, s.scale));
+      compound->addChildShape(btTransform(ToBt(s.localRotation), ToBt(s.localPosition)), children.back().get());
+    }
+    shape = std::move(compound);
+    body.compound = true;
+    body.solid = true;
+    body.trigger = false;
+  }
+
+  const bool fresh = !body.bt;
+  if (fresh) {
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape.get());
+    body.bt = std::make_unique<btRigidBody>(info);
+    body.bt->setUserPointer(&body);
+  } else {
+    body.bt->setCollisionShape(shape.get());
+  }
+  body.shape = std::move(shape);
+  body.children = std::move(children);
+  body.layer = t.gameObject().layer();
+  ApplySettings(body);
+
+  const btTransform pose(ToBt(rotation), ToBt(position + rotation * body.offset));
+  body.bt->setWorldTransform(pose);
+  body.bt->setInterpolationWorldTransform(pose);
+  body.lastPosition = position;
+  body.lastRotation = rotation;
+  body.syncedVersion = t.version();
+  body.shapeDirty = false;
+
+  if (fresh && body.kind == PhysicsBody::Kind::Dynamic) {
+    Rigidbody& rb = *body.owner;
+    btRigidBody& bt = *body.bt;
+    bt.setLinearVelocity(ToBt(rb.pendingVelocity_) * bt.getLinearFactor());
+    bt.setAngularVelocity(ToBt(rb.pendingAngularVelocity_) * bt.getAngularFactor());
+    bt.applyCentralForce(ToBt(rb.pendingForce_));
+    bt.applyTorque(ToBt(rb.pendingTorque_));
+    bt.applyTorqueImpulse(ToBt(rb.pendingTorqueImpulse_));
+  }
+  if (fresh && body.owner)
+    body.owner->pendingVelocity_ = body.owner->pendingAngularVelocity_ = body.owner->pendingForce_ =
+        body.owner->pendingTorque_ = body.owner->pendingTorqueImpulse_ = Vec3(0.0f);
+  AddToBullet(body);
+}
+
+// ---- the step -----------------------------------------------------------------------------------
+
+void PhysicsWorld::PlacePending() {
+  for (Rigidbody* rb : pendingBodies_) {
+    Body& body = NewBody();
+    body.kind = rb->isKinematic ? PhysicsBody::Kind::Kinematic : PhysicsBody::Kind::Dynamic;
+    body.owner = body.attached = rb;
+    body.transform = &rb->transform();
+    rb->body_ = &body;
+  }
+  for (Rigidbody* rb : pendingBodies_) {
+    // Colliders already placed below it (as static colliders, or on a body further up) are
+    // this body's now.
+    scratchColliders_.clear();
+    rb->gameObject().GetComponentsInChildren(scratchColliders_);
+    for (Collider* c : scratchColliders_) {
+      if (c->world_ != this) continue;
+      detail::ColliderSlot& s = slots_[c->slot_];
+      if (!s.body || s.body->attached == rb || NearestRigidbody(*c) != rb) continue;
+      DetachCollider(c->slot_);
+      s.pending = true;
+      pendingColliders_.push_back(c->slot_);
+    }
+  }
+  pendingBodies_.clear();
+  for (size_t i = 0; i < pendingColliders_.size(); ++i) PlaceCollider(pendingColliders_[i]);
+  pendingColliders_.clear();
+}
+
+void PhysicsWorld::PlaceCollider(int slot) {
+  detail::ColliderSlot& s = slots_[slot];
+  if (!s.pending || !s.collider) return;
+  s.pending = false;
+  Collider& c = *s.collider;
+  s.shape = c.Shape();
+  Rigidbody* rb = NearestRigidbody(c);
+  if (rb && !rb->body_) rb = nullptr;
+  if (rb && !s.shape.isTrigger) {
+    Body& body = *rb->body_;
+    body.colliders.push_back(slot);
+    body.shapeDirty = true;
+    s.body = &body;
+    return;
+  }
+  Body& body = NewBody();
+  body.kind = rb ? PhysicsBody::Kind::Mover : PhysicsBody::Kind::Static;
+  body.transform = &c.transform();
+  body.attached = rb;
+  body.trigger = s.shape.isTrigger;
+  body.colliders.push_back(slot);
+  s.body = &body;
+  if (rb) rb->body_->riders.push_back(slot);
+}
+
+bool PhysicsWorld::PartsMoved(const Body& body) const {
+  const Transform& t = *body.transform;
+  const Quat inverse = glm::inverse(t.rotation());
+  const Vec3 position = t.position();
+  for (int slot : body.colliders) {
+    const detail::ColliderSlot& s = slots_[slot];
+    const Transform& ct = s.collider->transform();
+    const Vec3 local = inverse * (ct.TransformPoint(s.shape.center) - position);
+    const Quat turn = inverse * ct.rotation();
+    if (glm::length(local - s.localPosition) > 1e-5f || std::fabs(glm::dot(turn, s.localRotation)) < 1.0f - 1e-6f ||
+        ct.lossyScale() != s.scale)
+      return true;
+  }
+  return false;
+}
+
+void PhysicsWorld::PushPose(Body& body) {
+  Transform& t = *body.transform;
+  const Vec3 scale = t.lossyScale();
+  if (scale != body.scale) {
+    RebuildShape(body);
+    return;
+  }
+  const Vec3 position = t.position();
+  const Quat rotation = t.rotation();
+  const btTransform pose(ToBt(rotation), ToBt(position + rotation * body.offset));
+  btRigidBody& bt = *body.bt;
+  switch (body.kind) {
+    case PhysicsBody::Kind::Dynamic:
+      bt.setWorldTransform(pose);
+      bt.setInterpolationWorldTransform(pose);
+      bt.activate();
+      break;
+    case PhysicsBody::Kind::Static:
+      // It moves after all: from now on a kinematic mover, whose speed Bullet takes from the
+      // step's displacement, so what it runs into is pushed rather than teleported through.
+      RemoveFromBullet(body);
+      body.kind = PhysicsBody::Kind::Mover;
+      ApplySettings(body);
+      AddToBullet(body);
+      bt.setWorldTransform(pose);
+      break;
+    case PhysicsBody::Kind::Kinematic:
+    case PhysicsBody::Kind::Mover:
+      bt.setWorldTransform(pose);
+      break;
+  }
+  body.lastPosition = position;
+  body.lastRotation = rotation;
+  body.syncedVersion = t.version();
+}
+
+void PhysicsWorld::SyncToBullet() {
+  bool replace = false;
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    Body& body = *bodies_[i];
+    if (body.owner) RefreshSettings(body);
+    for (int slot : body.colliders) {
+      detail::ColliderSlot& s = slots_[slot];
+      const ColliderShape now = s.collider->Shape();
+      if (now == s.shape) continue;
+      if (now.isTrigger != s.shape.isTrigger) {
+        replace = true;  // placed differently: handled after this pass
+        continue;
+      }
+      s.shape = now;
+      body.shapeDirty = true;
+    }
+    if (body.compound && !body.shapeDirty && PartsMoved(body)) body.shapeDirty = true;
+    const int layer = body.transform->gameObject().layer();
+    if (layer != body.layer && !body.shapeDirty) {
+      RemoveFromBullet(body);
+      body.layer = layer;
+      AddToBullet(body);
+    }
+    if (body.shapeDirty) RebuildShape(body);
+    else if (body.transform->version() != body.syncedVersion) PushPose(body);
+  }
+  if (!replace) return;
+  // Colliders whose trigger flag flipped move between a rigid body's shape and a body of their own.
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    detail::ColliderSlot& s = slots_[i];
+    if (!s.collider || !s.body || s.collider->isTrigger == s.shape.isTrigger) continue;
+    DetachCollider(static_cast<int>(i));
+    s.pending = true;
+    PlaceCollider(static_cast<int>(i));
+  }
+  for (auto& body : bodies_)
+    if (body->shapeDirty) RebuildShape(*body);
+}
+
+void PhysicsWorld::SyncFromBullet() {
+  for (auto& owned : bodies_) {
+    Body& body = *owned;
+    if (body.kind != PhysicsBody::Kind::Dynamic || !body.inWorld || !body.bt->isActive()) continue;
+    const btTransform& pose = body.bt->getWorldTransform();
+    // A body that may not turn keeps the rotation it was given, exactly.
+    const bool turns = !HasAll(body.constraints, RigidbodyConstraints::FreezeRotation);
+    const Quat rotation = turns ? FromBt(pose.getRotation()) : body.lastRotation;
+    const Vec3 position = FromBt(pose.getOrigin()) - rotation * body.offset;
+    if (position == body.lastPosition && rotation == body.lastRotation) continue;
+    Transform& t = *body.transform;
+    if (rotation != body.lastRotation) t.SetPositionAndRotation(position, rotation);
+    else t.SetPosition(position);
+    body.lastPosition = position;
+    body.lastRotation = rotation;
+    body.syncedVersion = t.version();
+  }
+}
+
+void PhysicsWorld::OnFixedStep(float dt) {
+  PlacePending();
+  SyncToBullet();
+  world_->stepSimulation(dt, 1, dt);
+  rays_->Refresh();
+  SyncFromBullet();
+  CollectTriggerOverlaps();
+  DispatchTriggerEvents();
+}
+
+}  // namespace engine

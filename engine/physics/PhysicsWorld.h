@@ -1,0 +1,155 @@
+#pragma once
+// PhysicsWorld: the scene's physics, over Bullet. Created by `scene.System<PhysicsWorld>()` (the
+// first enabled collider or rigid body does it); the components register themselves.
+//
+// Each physics step (the scene calls OnFixedStep after every component's FixedUpdate):
+//   1. colliders and rigid bodies enabled since the last step join;
+//   2. field changes apply; every body whose transform moved since the last step is moved there
+//      (dynamic bodies keep their velocity; static colliders that move become kinematic movers);
+//   3. Bullet steps once;
+//   4. dynamic bodies write their pose back to their transforms;
+//   5. trigger events of this step: exits, enters, stays, to every active component on each
+//      collider's object and on its rigid body's object. A pair reports when one side is a
+//      trigger and at least one side has a rigid body.
+// Nothing in steps 1-4 calls game code. Game code called in step 5 may create, destroy, enable
+// and disable anything: events are checked against live registrations before every call.
+//
+// Ray casts read the world as of the last step (what game code moves in a frame is seen after
+// the next step). They never hit trigger colliders, and a ray that starts inside a shape does not
+// hit that shape. maxDistance is inclusive.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/LayerMatrix.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/physics/TriggerPairs.h"
+
+class btBroadphaseInterface;
+class btCollisionDispatcher;
+class btDefaultCollisionConfiguration;
+class btDiscreteDynamicsWorld;
+class btSequentialImpulseConstraintSolver;
+
+namespace engine {
+
+class Collider;
+class Component;
+class Rigidbody;
+
+namespace detail {
+struct PhysicsBody;
+struct ColliderSlot;
+class PairFilter;
+class RayIndex;
+class ShapeCache;
+}  // namespace detail
+
+class PhysicsWorld final : public SceneSystem {
+ public:
+  explicit PhysicsWorld(Scene& scene);
+  ~PhysicsWorld() override;
+
+  /// World units per second squared; (0, -9.81, 0) unless set.
+  Vec3 gravity() const;
+  void SetGravity(const Vec3& g);
+
+  /// Starts as LayerMatrix::Game(). A change applies to every body at once.
+  const LayerMatrix& layerMatrix() const { return matrix_; }
+  void SetLayerMatrix(const LayerMatrix& matrix);
+
+  /// Every layer but "Ignore Raycast".
+  static LayerMask DefaultRaycastLayers();
+  /// The nearest solid collider on one of `layerMask`'s layers along the ray, within maxDistance.
+  /// `direction` need not be normalised; a zero direction hits nothing.
+  std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                    LayerMask layerMask = DefaultRaycastLayers()) const;
+  /// Every such collider, nearest first, into `hits` (cleared first); returns how many.
+  int RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask layerMask,
+                 std::vector<RaycastHit>& hits) const;
+
+  void OnFixedStep(float dt) override;
+
+  /// Bodies in Bullet's world, for tests and the inspector.
+  size_t bodyCount() const;
+  /// The nearest enabled Rigidbody on the collider's object or above it.
+  static Rigidbody* NearestRigidbody(const Collider& collider);
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+  friend class detail::PairFilter;
+  using Body = detail::PhysicsBody;
+
+  // Registration, from the components' OnEnable and OnDisable.
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void AddRigidbody(Rigidbody& rb);
+  void RemoveRigidbody(Rigidbody& rb);
+  Rigidbody* AttachedRigidbody(const Collider& c) const;
+
+  // The step.
+  void PlacePending();
+  void PlaceCollider(int slot);
+  void SyncToBullet();
+  void SyncFromBullet();
+  void CollectTriggerOverlaps();
+  void DispatchTriggerEvents();
+
+  // Bodies.
+  Body& NewBody();
+  void DestroyBody(Body& body);
+  void DetachCollider(int slot);
+  void UnplaceChildrenOf(Body& rigidBody);
+  void RebuildShape(Body& body);
+  void ApplySettings(Body& body);
+  void AddToBullet(Body& body);
+  void RemoveFromBullet(Body& body);
+  void PushPose(Body& body);
+  bool SettingsChanged(const Body& body) const;
+  /// Applies changed Rigidbody fields now rather than at the next step.
+  void RefreshSettings(Body& body);
+  bool PartsMoved(const Body& body) const;
+  int SlotOf(const Body& body, int childIndex) const;
+
+  RaycastHit MakeHit(const Body& body, int child, float distance, const Vec3& origin, const Vec3& dir,
+                     const Vec3& normal) const;
+
+  // Trigger events.
+  bool SlotValid(int slot, uint32_t generation) const;
+  void Deliver(int receiver, uint32_t receiverGeneration, int other, uint32_t otherGeneration, int event);
+  void SendExitsOf(int slot, Collider& leaving);
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<detail::PairFilter> filter_;
+  std::unique_ptr<detail::ShapeCache> shapes_;    ///< outlives the bodies, which share its shapes
+  LayerMatrix matrix_ = LayerMatrix::Game();
+  int triggerBodies_ = 0;                         ///< bodies in Bullet's world that are triggers
+
+  std::vector<std::unique_ptr<Body>> bodies_;     ///< owner of every body record
+  std::vector<detail::ColliderSlot> slots_;       ///< registered colliders by slot
+  std::vector<int> freeSlots_;
+  std::vector<Rigidbody*> pendingBodies_;         ///< enabled since the last step
+  std::vector<int> pendingColliders_;             ///< slots enabled (or re-attached) since the last step
+  std::vector<Collider*> scratchColliders_;       ///< reused when a rigid body joins
+
+  std::unique_ptr<detail::RayIndex> rays_;        ///< per-layer trees for ray casts
+  detail::TriggerPairs pairs_;
+  struct PendingEvent {
+    uint8_t event;
+    int a, b;
+    uint32_t generationA, generationB;
+  };
+  std::vector<detail::TriggerPairs::Change> changes_;  ///< reused each step
+  std::vector<PendingEvent> events_;                   ///< reused each step
+};
+
+}  // namespace engine

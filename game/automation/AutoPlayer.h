@@ -1,0 +1,39 @@
+#pragma once
+// A simple player for headless runs, benchmarks and demos: it swipes to start a level, holds the
+// finger down while sweeping it across the road (so the cannon passes the gates), lets go when the
+// energy bar is full to release a giant, and presses the buttons of the victory and defeat screens.
+// It only feeds engine::Input (and presses buttons through the given callback) — it never reaches
+// into the game's state to win.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/platform/Input.h"
+
+class AutoPlayer {
+ public:
+  /// Presses an interface button by object name; false when none is active and interactable.
+  using PressButton = std::function<bool(engine::Scene&, const std::string&)>;
+
+  explicit AutoPlayer(PressButton pressButton = {}) : pressButton_(std::move(pressButton)) {}
+
+  /// Decides the input of the coming frame; call before each Scene::Tick.
+  void BeforeFrame(engine::Scene& scene);
+
+  /// Buttons tried, in order, while the game waits on a screen. The first one that exists is pressed.
+  std::vector<std::string> victoryButtons{"NextLevelButton", "LevelRewardButton", "ClaimButton"};
+  std::vector<std::string> defeatButtons{"RetryButton"};
+
+ private:
+  void Release(engine::Input& input);
+
+  PressButton pressButton_;
+  bool fingerDown_ = false;
+  int stateFrames_ = 0;      ///< frames spent in the current game state
+  int lastState_ = -1;
+  int swipeStep_ = -1;       ///< -1: not swiping; else the frame of the swipe gesture
+  int releaseFrames_ = 0;    ///< frames left with the finger up (after a giant release)
+  float sweepPhase_ = 0.0f;  ///< where the finger is in its left-right sweep
+};

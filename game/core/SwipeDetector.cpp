@@ -1,0 +1,48 @@
+#include "game/core/SwipeDetector.h"
+
+#include <cmath>
+
+#include "engine/platform/Input.h"
+#include "game/core/GameManager.h"
+#include "game/ui/UIManager.h"
+
+HW_REGISTER_COMPONENT(SwipeDetector);
+
+void SwipeDetector::DeclareFields(engine::Fields<SwipeDetector>& f) {
+  f.Add("detectSwipeAfterRelease", &SwipeDetector::detectSwipeAfterRelease);
+  f.Add("SWIPE_THRESHOLD", &SwipeDetector::SWIPE_THRESHOLD);
+}
+
+void SwipeDetector::Update() {
+  if (!gm || gm->gameState() != GameStates::menu) return;
+  if (gm->uiManager && !gm->uiManager->canSwipe) return;
+  for (const engine::Touch& touch : engine::Input::Of(scene()).touches()) {
+    switch (touch.phase) {
+      case engine::TouchPhase::Began:
+        fingerUpPos = touch.position;
+        fingerDownPos = touch.position;
+        break;
+      case engine::TouchPhase::Moved:
+        if (!detectSwipeAfterRelease) {
+          fingerDownPos = touch.position;
+          CheckSwipe();
+        }
+        break;
+      case engine::TouchPhase::Ended:
+        fingerDownPos = touch.position;
+        CheckSwipe();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void SwipeDetector::CheckSwipe() {
+  const float dx = std::fabs(fingerDownPos.x - fingerUpPos.x);
+  const float dy = std::fabs(fingerDownPos.y - fingerUpPos.y);
+  if (dx > SWIPE_THRESHOLD && dx > dy) {
+    gm->GameModePlay(true);
+    fingerUpPos = fingerDownPos;
+  }
+}

@@ -1,0 +1,27 @@
+#pragma once
+// A horizontal swipe in the menu starts the level.
+
+#include "engine/core/Scene.h"
+
+class GameManager;
+
+class SwipeDetector : public engine::Component {
+  HW_COMPONENT(SwipeDetector, engine::Component)
+ public:
+  static void DeclareFields(engine::Fields<SwipeDetector>& f);
+
+  engine::Vec2 fingerDownPos{0, 0};  ///< latest position of the touch while it moves or ends
+  engine::Vec2 fingerUpPos{0, 0};    ///< where the touch began; moved up after a detected swipe
+
+ private:
+  bool detectSwipeAfterRelease = false;  ///< test only when the touch ends
+  float SWIPE_THRESHOLD = 20.0f;         ///< least horizontal travel, pixels
+
+ public:
+  engine::Ref<GameManager> gm;
+
+  void Update() override;
+
+ private:
+  void CheckSwipe();
+};

@@ -1,0 +1,214 @@
+#include "game/level/StartNode.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/camera/CinemachineHandler.h"
+#include "game/core/GameManager.h"
+#include "game/economy/Economy.h"
+#include "game/level/RoadNode.h"
+
+HW_REGISTER_COMPONENT(StartNode);
+
+namespace {
+constexpr float kAngledHeading = 62.5f;  ///< degrees either side of straight
+constexpr float kGarbageDelay = 3.0f;    ///< seconds a node outside the window lingers
+}  // namespace
+
+void StartNode::DeclareFields(engine::Fields<StartNode>& f) {
+  f.Add("nodeAttachPoint", &StartNode::nodeAttachPoint);
+  f.Add("playerAttachPoint", &StartNode::playerAttachPoint);
+  f.Add("playerGameobject", &StartNode::playerGameobject);
+  f.Add("clouds", &StartNode::clouds);
+  f.Add("newLevelRing", &StartNode::newLevelRing);
+  f.Add("isDebugPlayer", &StartNode::isDebugPlayer);
+  f.Add("ignoreDebugRoad", &StartNode::ignoreDebugRoad);
+  f.Add("debugRoad", &StartNode::debugRoad);
+  f.Add("isDebugRoad", &StartNode::isDebugRoad);
+  f.Add("debugRoadIndex", &StartNode::debugRoadIndex);
+  f.Add("removeDiverganceProbability", &StartNode::removeDiverganceProbability);
+  f.Add("isInstantGiant", &StartNode::isInstantGiant);
+  f.Add("ignoreCelebration", &StartNode::ignoreCelebration);
+  f.Add("ignoreFortSpawn", &StartNode::ignoreFortSpawn);
+  f.Add("noVariator", &StartNode::noVariator);
+  f.Add("mobSpeedMultiply", &StartNode::mobSpeedMultiply);
+  f.Add("fortHealthOverride", &StartNode::fortHealthOverride);
+  f.Add("summonCustomUnits", &StartNode::summonCustomUnits);
+  f.Add("customEnemies", &StartNode::customEnemies);
+}
+
+void StartNode::Start() {
+  gm = GameManager::Instance(scene());
+  cameraMachine = scene().FindObjectOfType<CinemachineHandler>();
+  Economy* economy = gm->economy.get();
+  if (economy && economy->NeedsToCheckIsTutorial(true)) {
+    CreateTutorialLevels(true);
+  } else if (economy && economy->IsBossLevel()) {
+    CreateBossLevel(true);
+  } else {
+    CreateLevel();
+    CreateLevel();
+  }
+  engine::SceneObject* cannon = PlacePlayer();
+  if (cannon && cameraMachine && cameraMachine->virtualCamera) {
+    cameraMachine->virtualCamera->follow = &cannon->transform();
+    cameraMachine->virtualCamera->lookAt = &cannon->transform();
+  }
+}
+
+void StartNode::Update() {
+  if (gm && gm->gameState() == GameStates::menu) RotateClouds();
+}
+
+engine::Ref<RoadNode> StartNode::Override(const engine::Ref<RoadNode>& chosen) const {
+  return isDebugPlayer && !ignoreDebugRoad ? debugRoad : chosen;
+}
+
+RoadNode* StartNode::PlaceAtHead(const engine::Ref<RoadNode>& templateNode) {
+  if (!templateNode || !nodeAttachPoint) {
+    engine::Log::Error("StartNode: a road node template or the node attach point is missing");
+    return nullptr;
+  }
+  engine::SceneObject& copy =
+      scene().Instantiate(templateNode->gameObject(), nodeAttachPoint->position(), engine::kIdentityRotation);
+  return copy.GetComponent<RoadNode>();
+}
+
+RoadNode* StartNode::AppendAfter(const engine::Ref<RoadNode>& templateNode, RoadNode* previous) {
+  if (!previous || !previous->attachmentTransform) return PlaceAtHead(templateNode);
+  if (!templateNode) {
+    engine::Log::Error("StartNode: a road node template is missing");
+    return nullptr;
+  }
+  const engine::Vec3 position = previous->attachmentTransform->position() + previous->nodeAttachmentOffset;
+  const engine::Quat rotation = engine::EulerToQuat(RoadDirection());
+  engine::SceneObject& copy = scene().Instantiate(templateNode->gameObject(), position, rotation);
+  return copy.GetComponent<RoadNode>();
+}
+
+void StartNode::MarkLastTutorialRing(RoadNode* node, size_t wanted) {
+  if (!node || !newLevelRing || gm->tutorials.size() != wanted || !node->ring) return;
+  if (engine::MeshRenderer* ring = node->ring->GetComponent<engine::MeshRenderer>()) ring->SetSharedMaterial(newLevelRing);
+}
+
+void StartNode::AddToRoad(RoadNode* node) {
+  if (node && gm) gm->playerShared.nodeDetails.emplace_back(node);
+}
+
+void StartNode::CreateLevel() {
+  if (gm) gm->DestroyAllNPCs();
+  if (isInTutorial) {
+    CreateTutorialLevels(false);
+    return;
+  }
+  RoadNode* node = CreateRandomLevel();
+  lastNode = node;
+  AddToRoad(node);
+}
+
+void StartNode::CreateBossLevel(bool isFirstLevel) {
+  const std::vector<engine::Ref<RoadNode>>& bosses = gm->bosses;
+  engine::Ref<RoadNode> chosen;
+  if (!bosses.empty()) chosen = bosses[random().Range(0, static_cast<int>(bosses.size()))];
+  if (isFirstLevel) {
+    RoadNode* node = PlaceAtHead(Override(chosen));
+    lastNode = node;
+    AddToRoad(node);
+    CreateLevel();
+    return;
+  }
+  RoadNode* node = AppendAfter(chosen, lastNode.get());
+  lastNode = node;
+  AddToRoad(node);
+}
+
+void StartNode::CreateTutorialLevels(bool isInTutorialMode) {
+  isInTutorial = isInTutorialMode;
+  const std::vector<engine::Ref<RoadNode>>& tutorials = gm->tutorials;
+  const int first = isInTutorialMode ? 0 : 2;
+  const int last = isInTutorialMode ? 1 : 2;
+  for (int i = first; i <= last; ++i) {
+    engine::Log::Info(std::to_string(i));
+    const engine::Ref<RoadNode> chosen =
+        Override(i < static_cast<int>(tutorials.size()) ? tutorials[i] : engine::Ref<RoadNode>());
+    RoadNode* node = nullptr;
+    if (i == 0) {
+      node = PlaceAtHead(chosen);
+      holdNode = node;
+    } else if (i == 1) {
+      node = AppendAfter(chosen, holdNode.get());
+      MarkLastTutorialRing(node, 2);
+      prevNode = node;
+    } else {
+      node = AppendAfter(chosen, prevNode.get());
+      MarkLastTutorialRing(node, 3);
+      lastNode = node;
+    }
+    AddToRoad(node);
+  }
+}
+
+RoadNode* StartNode::CreateRandomLevel() {
+  const std::vector<engine::Ref<RoadNode>>& mazes = gm->mazes;
+  int idx = GetRandomMazeID(mazes);
+  if (idx == lastMazeIndex || lastMazeIndex == secondLastMazeIndex) idx = GetRandomMazeID(mazes);
+  lastMazeIndex = idx;
+  secondLastMazeIndex = idx;
+  const engine::Ref<RoadNode> chosen =
+      Override(idx >= 0 && idx < static_cast<int>(mazes.size()) ? mazes[idx] : engine::Ref<RoadNode>());
+  if (!lastNode) return PlaceAtHead(chosen);
+  SimpleSwap();
+  return AppendAfter(chosen, lastNode.get());
+}
+
+int StartNode::GetRandomMazeID(const std::vector<engine::Ref<RoadNode>>& mazeList) {
+  if (isDebugRoad && !ignoreDebugRoad) return debugRoadIndex;
+  if (gm->mazes.size() == 1 || mazeList.size() <= 1) return 0;
+  for (;;) {
+    const int idx = random().Range(0, static_cast<int>(mazeList.size()));
+    if (idx != lastMazeIndex) return idx;
+  }
+}
+
+engine::Vec3 StartNode::RoadDirection() {
+  const float heading = random().Range(0, 2) == 0 ? -kAngledHeading : kAngledHeading;
+  const engine::Vec3 attach = nodeAttachPoint ? nodeAttachPoint->eulerAngles() : engine::Vec3{0, 0, 0};
+  const float y = lastRotation.y == 0.0f ? heading : 0.0f;
+  lastRotation = {attach.x, y, attach.z};
+  return lastRotation;
+}
+
+void StartNode::SimpleSwap() {
+  if (garbageNode) StartSequence(RemoveGarbage(*garbageNode));
+  garbageNode = holdNode;
+  holdNode = prevNode;
+  prevNode = lastNode;
+}
+
+engine::SceneObject* StartNode::PlacePlayer() {
+  if (!playerGameobject || !playerAttachPoint) {
+    engine::Log::Error("StartNode: the cannon template or its attach point is missing");
+    return nullptr;
+  }
+  return &scene().Instantiate(*playerGameobject, playerAttachPoint->position(), playerAttachPoint->rotation());
+}
+
+engine::Sequence StartNode::RemoveGarbage(RoadNode& garbage) { return DestroyLater(&garbage.gameObject()); }
+
+engine::Sequence StartNode::DestroyLater(engine::Ref<engine::SceneObject> node) {
+  co_await engine::WaitForSeconds(kGarbageDelay);
+  if (node) node->scene()->Destroy(*node);
+}
+
+void StartNode::RotateClouds() {
+  const float elapsed = time().time;
+  for (const CloudsSet& set : clouds) {
+    if (!set.cloud) continue;
+    engine::MeshRenderer* renderer = set.cloud->GetComponent<engine::MeshRenderer>();
+    if (!renderer) continue;
+    // Each cloud drifts on its own copy of the material, so clouds sharing one move apart.
+    renderer->material().mainTextureOffset = {std::fmod(elapsed * set.speed, 1.0f), 0.0f};
+  }
+}

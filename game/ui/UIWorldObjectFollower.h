@@ -1,0 +1,23 @@
+#pragma once
+// Keeps an interface element (the energy bar) on screen under a world object (the cannon).
+
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+
+class UIWorldObjectFollower : public engine::Component {
+  HW_COMPONENT(UIWorldObjectFollower, engine::Component)
+ public:
+  static void DeclareFields(engine::Fields<UIWorldObjectFollower>& f);
+
+  engine::Vec3 screenRelativeOffset{0, 0, 0};    ///< fractions of the screen width and height
+  engine::Ref<engine::Transform> objectToFollow;  ///< the cannon sets itself here
+  engine::Ref<engine::Camera> uiCamera;           ///< the main camera, fetched at creation
+  engine::Ref<engine::SceneObject> uiElement;     ///< the first child, fetched at creation
+
+  void Awake() override;
+
+  /// The screen point of a world position seen by uiCamera; the origin without a camera.
+  engine::Vec3 WorldToScreen(const engine::Vec3& position) const;
+  void Display();
+  void Disable();
+};

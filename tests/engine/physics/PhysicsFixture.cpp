@@ -1,0 +1,4 @@
+#include "PhysicsFixture.h"
+
+HW_REGISTER_COMPONENT(TriggerSpy);
+HW_REGISTER_COMPONENT(Walker);

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsFixture.h"
+
+using namespace engine;
+
+namespace {
+
+/// Places a collider of the given kind whose near surface, seen from the origin along +z, is at `distance`.
+SceneObject& Target(PhysicsFixture& f, const std::string& kind, float distance, float scale = 1.0f) {
+  SceneObject& o = f.scene.CreateObject(kind);
+  o.transform().SetLocalScale(Vec3(scale));
+  if (kind == "box") {
+    o.AddComponent<BoxCollider>().size = {1, 1, 1};
+    o.transform().SetPosition({0, 0, distance + 0.5f * scale});
+  } else if (kind == "sphere") {
+    o.AddComponent<SphereCollider>().radius = 0.5f;
+    o.transform().SetPosition({0, 0, distance + 0.5f * scale});
+  } else {
+    auto& c = o.AddComponent<CapsuleCollider>();
+    c.radius = 0.15f;
+    c.height = 0.7f;
+    o.transform().SetPosition({0, 0, distance + 0.15f * scale});
+  }
+  return o;
+}
+
+}  // namespace
+
+TEST(Raycast, SeesWhatLiesWithinItsLengthAndNothingBeyond) {
+  // A unit's fortress ray: 2.5 long. A surface at 2.5 is seen, one at 2.6 is not.
+  struct Case {
+    const char* kind;
+    float distance, scale;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"box", 2.4f, 1, true},     {"box", 2.5f, 1, true},     {"box", 2.6f, 1, false},
+      {"sphere", 2.4f, 1, true},  {"sphere", 2.5f, 1, true},  {"sphere", 2.6f, 1, false},
+      {"capsule", 2.4f, 1, true}, {"capsule", 2.5f, 1, true}, {"capsule", 2.6f, 1, false},
+      {"box", 2.5f, 3, true},     {"capsule", 2.5f, 2, true}, {"sphere", 2.6f, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " at " + std::to_string(c.distance) + " scaled " + std::to_string(c.scale));
+    PhysicsFixture f;
+    SceneObject& target = Target(f, c.kind, c.distance, c.scale);
+    f.Frames(1);
+    auto hit = f.physics().Raycast({0, 0, 0}, {0, 0, 1}, 2.5f);
+    ASSERT_EQ(hit.has_value(), c.hit);
+    if (!hit) continue;
+    EXPECT_EQ(hit->gameObject, &target);
+    EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+    EXPECT_NEAR(hit->point.z, c.distance, 1e-3f);
+    EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+  }
+}
+
+TEST(Raycast, ALayerMaskSeesOnlyItsLayers) {
+  PhysicsFixture f;
+  f.Box("default", {0, 0, 1}, {1, 1, 0.2f}, Layers::Default);
+  f.Box("enemy", {0, 0, 2}, {1, 1, 0.2f}, Layers::Enemies);
+  f.Box("giant", {0, 0, 3}, {1, 1, 0.2f}, Layers::EnemyGiant);
+  f.Box("road", {0, 0, 4}, {1, 1, 0.2f}, Layers::Water);
+  f.Box("ignored", {0, 0, 0.5f}, {1, 1, 0.2f}, Layers::IgnoreRaycast);
+  f.Frames(1);
+  struct Case {
+    LayerMask mask;
+    const char* nearest;  // nullptr: nothing
+  };
+  const Case cases[] = {
+      {PhysicsWorld::DefaultRaycastLayers(), "default"},
+      {LayerMask::All(), "ignored"},
+      {LayerMask::Of({Layers::Enemies}), "enemy"},
+      {LayerMask::Of({Layers::Enemies, Layers::EnemyGiant}), "enemy"},
+      {LayerMask::Of({Layers::EnemyGiant}), "giant"},
+      {LayerMask::Of({Layers::Water}), "road"},
+      {LayerMask::Of({Layers::Allied, Layers::AlliedGiant}), nullptr},
+      {LayerMask{}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nearest ? c.nearest : "nothing");
+    auto hit = f.physics().Raycast({0, 0, 0}, {0, 0, 1}, 10, c.mask);
+    ASSERT_EQ(hit.has_value(), c.nearest != nullptr);
+    if (hit) {
+      EXPECT_EQ(hit->gameObject->name(), c.nearest);
+    }
+  }
+  std::vector<RaycastHit> all;
+  EXPECT_EQ(f.physics().RaycastAll({0, 0, 0}, {0, 0, 1}, 10, LayerMask::Of({Layers::Enemies, Layers::Water}), all), 2);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].gameObject->name(), "enemy");
+  EXPECT_EQ(all[1].gameObject->name(), "road");
+}
+
+TEST(Raycast, TriggersAndShapesTheRayStartsInAreNotHit) {
+  PhysicsFixture f;
+  f.Box("start", {0, 0, 0}, {1, 1, 1});
+  f.Box("zone", {0, 0, 1}, {1, 1, 0.2f}, Layers::Default, true);
+  SceneObject& wall = f.Box("wall", {0, 0, 2}, {1, 1, 0.2f});
+  Target(f, "capsule", 0.0f);  // holds the origin too
+  f.Frames(1);
+  auto hit = f.physics().Raycast({0, 0, 0.1f}, {0, 0, 3}, 5);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->gameObject, &wall);
+  EXPECT_NEAR(hit->distance, 1.8f, 1e-3f);
+  std::vector<RaycastHit> all;
+  EXPECT_EQ(f.physics().RaycastAll({0, 0, 0.1f}, {0, 0, 1}, 5, LayerMask::All(), all), 1);
+}
+
+TEST(Raycast, SeesTheWorldAsOfTheLastStep) {
+  PhysicsFixture f;
+  SceneObject& target = Target(f, "box", 1.0f);
+  EXPECT_FALSE(f.physics().Raycast({0, 0, 0}, {0, 0, 1}, 5)) << "made this frame: in the world from the next step";
+  f.Frames(1);
+  EXPECT_TRUE(f.physics().Raycast({0, 0, 0}, {0, 0, 1}, 5));
+  target.transform().SetPosition({5, 0, 1.5f});
+  EXPECT_TRUE(f.physics().Raycast({0, 0, 0}, {0, 0, 1}, 5)) << "moved, but not yet stepped";
+  f.Frames(1);
+  EXPECT_FALSE(f.physics().Raycast({0, 0, 0}, {0, 0, 1}, 5));
+  target.GetComponent<BoxCollider>()->SetEnabled(false);
+  EXPECT_FALSE(f.physics().Raycast({5, 0, 0}, {0, 0, 1}, 5)) << "a disabled collider leaves at once";
+  EXPECT_FALSE(f.physics().Raycast({0, 0, 0}, {0, 0, 0}, 5)) << "no direction, no hit";
+}
+
+TEST(Raycast, KeepsUpWithBodiesThatMoveJoinLeaveAndChangeLayer) {
+  PhysicsFixture f;
+  const LayerMask enemies = LayerMask::Of({Layers::Enemies});
+  SceneObject& walker = f.Unit("walker", {0, 0, 2}, Layers::Enemies, false);
+  walker.AddComponent<Walker>().velocity = {0, 0, 2};
+  f.Frames(1);
+  auto down = [&](float z) { return f.physics().Raycast({0, 5, z}, {0, -1, 0}, 10, enemies); };
+  ASSERT_TRUE(down(2.0f)) << "the layer's index is made on this first ray";
+  f.Simulate(2.0f);  // four units further on, well out of where the index first had it
+  EXPECT_FALSE(down(2.0f));
+  ASSERT_TRUE(down(walker.transform().position().z));
+  SceneObject& late = f.Unit("late", {3, 0, 0}, Layers::Enemies, false);
+  f.Frames(1);
+  auto across = [&](const LayerMask& mask) { return f.physics().Raycast({3, 5, 0}, {0, -1, 0}, 10, mask); };
+  ASSERT_TRUE(across(enemies));
+  EXPECT_EQ(across(enemies)->gameObject, &late);
+  late.SetLayer(Layers::EnemyGiant);
+  f.Frames(1);
+  EXPECT_FALSE(across(enemies));
+  EXPECT_TRUE(across(LayerMask::Of({Layers::EnemyGiant})));
+  f.scene.Destroy(late);
+  f.Frames(1);
+  EXPECT_FALSE(across(LayerMask::All()));
+}
+
+TEST(Raycast, CollidersOfOneSizeShareAShapeYetResizeAlone) {
+  PhysicsFixture f;
+  SceneObject& a = f.scene.CreateObject("a");
+  SceneObject& b = f.scene.CreateObject("b");
+  a.transform().SetPosition({0, 0, 2});
+  b.transform().SetPosition({5, 0, 2});
+  auto& sa = a.AddComponent<SphereCollider>();
+  b.AddComponent<SphereCollider>();
+  f.Frames(1);
+  sa.radius = 1.0f;
+  f.Frames(1);
+  EXPECT_NEAR(f.physics().Raycast({0, 0, 0}, {0, 0, 1}, 5)->distance, 1.0f, 1e-3f);
+  EXPECT_NEAR(f.physics().Raycast({5, 0, 0}, {0, 0, 1}, 5)->distance, 1.5f, 1e-3f);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Runs the real hordeway program headless and reads its trace back, for whole-game scenarios.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+struct GameRun {
+  int exitStatus = -1;
+  std::vector<nlohmann::json> records;  ///< one per traced frame
+  std::string output;                   ///< what the program printed (stdout and stderr)
+
+  /// The first record whose key equals the value, or nullptr.
+  const nlohmann::json* FirstWhere(const std::string& key, const nlohmann::json& value) const;
+  /// Every event of a type, in order, across all records.
+  std::vector<nlohmann::json> Events(const std::string& type) const;
+  /// The sequence of states the trace's "state" events went through.
+  std::vector<std::string> States() const;
+};
+
+/// Runs `hordeway --headless` with `args` plus a fresh preferences folder under `name` and a trace.
+/// `inputScript`, when given, is written to a file and passed with --input.
+GameRun RunGame(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript = "");
