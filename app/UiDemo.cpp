@@ -2,10 +2,8 @@
 
 #include <string>
 
-// Before the render headers: engine/render's PropertyName() would hide engine/anim's
-// PropertyName record from the animation headers.
-#include "engine/anim/Animator.h"
 #include "app/RenderDemo.h"
+#include "engine/anim/Animator.h"
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
