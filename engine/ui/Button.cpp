@@ -74,7 +74,7 @@ void Button::UpdateVisual(float unscaledDt) {
 }
 
 void Button::OnDisable() {
-  pressedBy_ = pressedOver_ = 0;
+  pressedOver_ = 0;
   tintStarted_ = false;
   // A switched-off button leaves its graphic as designed.
   if (Graphic* target = resolvedTarget()) {

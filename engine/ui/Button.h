@@ -62,8 +62,7 @@ class Button final : public Component {
 
  private:
   friend class UISystem;
-  int pressedBy_ = 0;          ///< pointers holding a press on it
-  int pressedOver_ = 0;        ///< of those, how many are over it now
+  int pressedOver_ = 0;        ///< pointers holding a press on it that are over it now
   Color shownTint_{1, 1, 1, 1};
   bool tintStarted_ = false;
 };

@@ -166,7 +166,6 @@ void UISystem::BeginPress(Pointer& p, Vec2 position) {
   if (!b || !b->IsInteractable()) return;  // taken from what lies below, and ignored
   p.pressed = b;
   p.over = false;
-  ++b->pressedBy_;
   SetOver(p, true);
 }
 
@@ -178,7 +177,6 @@ void UISystem::EndPress(Pointer& p, Vec2 position, bool click) {
   }
   const bool over = HandlerOf(Raycast(position)) == b;
   SetOver(p, false);
-  b->pressedBy_ = std::max(0, b->pressedBy_ - 1);
   p.pressed.Reset();
   if (click && over && b->IsInteractable()) b->Press();
 }
@@ -190,8 +188,7 @@ void UISystem::HandlePointer(int id, Vec2 position, TouchPhase phase) {
     pointers_.push_back({});
     p = &pointers_.back();
     p->id = id;
-    // A touch first seen after it began (a tap shorter than a frame ends in the frame it
-    // began) still presses where it went down.
+    // A touch first seen already ended (a tap shorter than a frame) still presses, where it is.
     BeginPress(*p, position);
   } else if (phase == TouchPhase::Began) {
     EndPress(*p, position, false);  // the same finger down again: a new press
