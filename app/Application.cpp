@@ -137,6 +137,7 @@ int Application::Run() {
     run.height = options_.windowHeight;
     run.fullscreen = options_.fullscreen;
     run.vsync = options_.vsync;
+    run.inspector = options_.inspector;
     WindowLoop loop;
     loop.frame = [this](float dt) { Frame(dt); };
     loop.wantsMoreFrames = [this] { return WantsMoreFrames(); };

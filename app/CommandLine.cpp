@@ -44,7 +44,8 @@ std::string UsageText() {
          "  --size WxH          window size in pixels (default: fit the desktop, portrait)\n"
          "  --fullscreen        start fullscreen (F11 toggles)\n"
          "  --no-vsync          do not wait for the display between frames\n"
-         "  --demo NAME         show a built-in demo scene instead of the game (render)\n"
+         "  --inspector         open the developer inspector at start (F1 toggles it)\n"
+         "  --demo NAME         show a built-in demo scene instead of the game (render, ui)\n"
          "  --help              show this text\n";
 }
 
@@ -114,8 +115,10 @@ Options ParseCommandLine(int argc, char** argv) {
       o.fullscreen = true;
     } else if (arg == "--no-vsync") {
       o.vsync = false;
+    } else if (arg == "--inspector") {
+      o.inspector = true;
     } else if (arg == "--demo") {
-      if (value(v) && v != "render") o.errors.push_back("--demo knows 'render', got '" + std::string(v) + "'");
+      if (value(v) && v != "render" && v != "ui") o.errors.push_back("--demo knows 'render' and 'ui', got '" + std::string(v) + "'");
       else o.demo = std::string(v);
     } else {
       o.errors.push_back("unknown option '" + std::string(arg) + "'");

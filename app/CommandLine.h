@@ -23,11 +23,12 @@ struct Options {
   int traceEvery = 1;               ///< a trace record every N frames
   std::string dataDir;              ///< the designers' data folder; empty: the default
   std::string screenshot;           ///< PNG of the last frame (window runs)
-  std::string demo;                 ///< a built-in demo scene instead of the game ("render")
+  std::string demo;                 ///< a built-in demo scene instead of the game ("render", "ui")
   int windowWidth = 0;              ///< window size; 0: fit the desktop
   int windowHeight = 0;
   bool fullscreen = false;
   bool vsync = true;
+  bool inspector = false;           ///< the developer inspector open at start (window runs)
   bool autoplay = false;            ///< a simple bot plays
   std::string quitOn;               ///< stop at the first frame in this game state
   bool verbose = false;             ///< print the game's plain log lines too

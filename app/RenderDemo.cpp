@@ -83,7 +83,7 @@ void RenderDemoDirector::Update() {
   if (SceneObject* text = fortressText.get()) text->GetComponent<TextMesh>()->text = std::to_string(health);
 }
 
-void BuildRenderDemo(Scene& scene) {
+void BuildRenderDemoWorld(Scene& scene) {
   // Light and camera.
   SceneObject& sun = scene.CreateObject("Sun");
   sun.transform().SetEulerAngles({52, -35, 0});
@@ -237,7 +237,10 @@ void BuildRenderDemo(Scene& scene) {
   rig.aimOffset = {0, 0, 11.0f};
   rig.binding = FollowBinding::WorldSpace;
   rig.positionDamping = 0.6f;
+}
 
+void BuildRenderDemo(Scene& scene) {
+  BuildRenderDemoWorld(scene);
   // A top bar in the 2D layer, as the interface will have it.
   std::shared_ptr<Font> font = LoadAsset<Font>("DejaVuSans-Bold").shared();
   RenderSystem::Of(scene).AddOverlayDrawer([&scene, font](Batch2D& b) {

@@ -29,5 +29,7 @@ class RenderDemoDirector : public engine::Component {
 };
 
 void BuildRenderDemo(engine::Scene& scene);
+/// The same scene without its top bar, as a backdrop for the interface demo.
+void BuildRenderDemoWorld(engine::Scene& scene);
 
 }  // namespace app

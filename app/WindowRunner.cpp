@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/devtools/Inspector.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Font.h"
 #include "engine/render/GlRenderer.h"
@@ -66,6 +67,10 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
       b.Rect({0, 0}, {size * 19.5f, at.y + size * 1.3f}, {0, 0, 0, 0.45f});
       b.Text(*statsFont, line, at, size, {1, 1, 1, 1});
     });
+    // F1: the developer inspector, over the game.
+    engine::Inspector inspector;
+    if (std::string why; !inspector.Attach(window.handle(), why)) engine::Log::Warning(why + "; no inspector");
+    inspector.SetOpen(run.inspector);
     bool running = true, paused = false, screenshotTaken = false;
     int64_t frame = 0;
     Uint64 last = SDL_GetPerformanceCounter();
@@ -94,10 +99,11 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
           case SDL_KEYDOWN:
             if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) window.ToggleFullscreen();
             if (!e.key.repeat && e.key.keysym.sym == SDLK_F3) showStats = !showStats;
-            engine::FeedInputEvent(e, input, metrics);
+            if (!e.key.repeat && e.key.keysym.sym == SDLK_F1) inspector.Toggle();
+            if (!inspector.HandleEvent(e)) engine::FeedInputEvent(e, input, metrics);
             break;
           default:
-            engine::FeedInputEvent(e, input, metrics);
+            if (!inspector.HandleEvent(e)) engine::FeedInputEvent(e, input, metrics);
             break;
         }
       }
@@ -112,6 +118,7 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
       ++frame;
       lastStats = renderSystem.stats();
       if (frame > 1) frameMs += (measured * 1000.0f - frameMs) * 0.05f;
+      inspector.Draw(scene, {frameMs, lastStats.drawCalls, lastStats.instances, lastStats.triangles});
       const bool lastFrame = !loop.wantsMoreFrames();
       if (lastFrame && !run.screenshot.empty()) {
         std::string why;

@@ -1,7 +1,7 @@
 #pragma once
 // Runs a scene in a window: SDL events into Input, one Tick per frame, the frame drawn and
-// shown, F11 for fullscreen, F3 for frame statistics, and an orderly stop when the window
-// closes or the run's frame or time limit is reached.
+// shown, F11 for fullscreen, F3 for frame statistics, F1 for the developer inspector, and an
+// orderly stop when the window closes or the run's frame or time limit is reached.
 
 #include <functional>
 #include <string>
@@ -16,6 +16,7 @@ struct WindowRun {
   int width = 0, height = 0;  ///< 0: fit the desktop
   bool fullscreen = false;
   bool vsync = true;
+  bool inspector = false;     ///< the developer inspector open from the start
 };
 
 /// What the application does in the loop.

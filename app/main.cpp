@@ -6,7 +6,9 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/RenderDemo.h"
+#include "app/UiDemo.h"
 #include "engine/core/Enum.h"
+#include "engine/ui/UiInput.h"
 #include "game/Boot.h"
 #include "game/automation/AutoPlayer.h"
 #include "game/core/GameManager.h"
@@ -23,11 +25,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   app::GameHooks hooks;
+  // Scripts' "press" events and the bot press interface buttons by name.
+  hooks.pressButton = [](engine::Scene& scene, const std::string& name) { return engine::PressButton(scene, name); };
   if (options.demo == "render") {
     hooks.boot = [](engine::Scene& scene) {
       app::BuildRenderDemo(scene);
       return true;
     };
+  } else if (options.demo == "ui") {
+    hooks.boot = [](engine::Scene& scene) { return app::BuildUiDemo(scene); };
   } else {
     hooks.boot = [](engine::Scene& scene) { return BootGame(scene); };
     hooks.traceFields = WriteGameTraceFields;

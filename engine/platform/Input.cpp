@@ -97,6 +97,7 @@ void Input::Apply(const Event& e) {
       if (!pointerHeld_) pointerDown_ = true;
       pointerHeld_ = true;
       pointerFinger_ = e.mouse ? -1 : e.id;
+      primaryId_ = e.mouse ? (touchDeviceUsed_ ? -1 : kMouseFinger) : e.id;
       pointerPosition_ = e.position;
       break;
     case EventKind::Move: pointerPosition_ = e.position; break;

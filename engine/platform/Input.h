@@ -43,6 +43,9 @@ class Input : public SceneSystem {
   /// It was released in this frame.
   bool GetMouseButtonUp(int button) const { return button == 0 && pointerUp_; }
   Vec2 mousePosition() const { return pointerPosition_; }
+  /// Which touch is (or, in the frame it was released, was) the primary pointer: its finger id;
+  /// 0 for the mouse standing in for a touch; -1 for the mouse once a touch device is in use.
+  int primaryPointerId() const { return primaryId_; }
   bool GetKey(Key k) const { return keys_[static_cast<int>(k)]; }
   bool GetKeyDown(Key k) const { return keysDown_[static_cast<int>(k)]; }
   int screenWidth() const { return screenWidth_; }
@@ -81,6 +84,7 @@ class Input : public SceneSystem {
   bool touchDeviceUsed_ = false;
   bool pointerHeld_ = false, pointerDown_ = false, pointerUp_ = false;
   int pointerFinger_ = -1;  ///< finger driving the primary pointer, -1 for none
+  int primaryId_ = 0;       ///< touch id of the latest press of the primary pointer
   Vec2 pointerPosition_{0, 0};
   bool keys_[static_cast<int>(Key::Count)] = {};
   bool keysDown_[static_cast<int>(Key::Count)] = {};

@@ -3,6 +3,14 @@
 #include <algorithm>
 
 namespace engine {
+namespace {
+// The shader blends a glyph's edge from the outline colour to the fill; without an outline the
+// "outline" is the fill itself, or every edge would fade through black.
+Vec4 TextAux(const Color& color, const Color& outline, float width) {
+  if (outline.a > 0 && width > 0) return {outline.r, outline.g, outline.b, width};
+  return {color.r, color.g, color.b, 0.0f};
+}
+}  // namespace
 
 void Batch2D::Clear() {
   vertices_.clear();
@@ -67,7 +75,7 @@ Vec2 Batch2D::Text(Font& font, std::string_view text, Vec2 origin, float pixelSi
   font.Layout(text, pixelSize, align, scratch_);
   Begin(&font.atlas(), SpriteKind::DistanceField, RenderMode::Transparent);
   const Vec4 c = color.ToVec4();
-  const Vec4 aux{outline.r, outline.g, outline.b, outline.a > 0 ? outlineWidth : 0.0f};
+  const Vec4 aux = TextAux(color, outline, outlineWidth);
   for (const GlyphQuad& q : scratch_.quads) {
     const Vec2 p[4] = {origin + q.min, origin + Vec2{q.max.x, q.min.y}, origin + q.max, origin + Vec2{q.min.x, q.max.y}};
     const Vec2 uv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
@@ -75,6 +83,22 @@ Vec2 Batch2D::Text(Font& font, std::string_view text, Vec2 origin, float pixelSi
     for (int i : order) Push(p[i], uv[i], c, aux);
   }
   return scratch_.size;
+}
+
+void Batch2D::Glyphs(const Font& font, const GlyphQuad* quads, size_t count, Vec2 origin, Vec2 axisX, Vec2 axisY,
+                     const Color& color, const Color& outline, float outlineWidth) {
+  if (count == 0) return;
+  Begin(&font.atlas(), SpriteKind::DistanceField, RenderMode::Transparent);
+  const Vec4 c = color.ToVec4();
+  const Vec4 aux = TextAux(color, outline, outlineWidth);
+  auto map = [&](Vec2 p) { return origin + p.x * axisX + p.y * axisY; };
+  for (size_t g = 0; g < count; ++g) {
+    const GlyphQuad& q = quads[g];
+    const Vec2 p[4] = {map(q.min), map({q.max.x, q.min.y}), map(q.max), map({q.min.x, q.max.y})};
+    const Vec2 uv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int i : order) Push(p[i], uv[i], c, aux);
+  }
 }
 
 }  // namespace engine

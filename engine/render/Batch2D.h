@@ -23,6 +23,11 @@ class Batch2D {
   Vec2 Text(Font& font, std::string_view text, Vec2 origin, float pixelSize, const Color& color,
             TextAlignment align = TextAlignment::Left, const Color& outline = {0, 0, 0, 0}, float outlineWidth = 0.0f);
 
+  /// Glyphs already laid out (Font::Layout), each corner mapped to pixels as
+  /// origin + x * axisX + y * axisY, so text can scale and turn with what carries it.
+  void Glyphs(const Font& font, const GlyphQuad* quads, size_t count, Vec2 origin, Vec2 axisX, Vec2 axisY,
+              const Color& color, const Color& outline = {0, 0, 0, 0}, float outlineWidth = 0.0f);
+
   /// Everything added until the matching PopClip is cut to the rectangle (scroll views, masks);
   /// nested clips intersect.
   void PushClip(Vec2 min, Vec2 max);

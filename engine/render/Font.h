@@ -60,7 +60,7 @@ class Font {
   float LineHeight(float pixelSize) const { return lineHeight_ * pixelSize / kAtlasPixelSize; }
   float Ascent(float pixelSize) const { return ascent_ * pixelSize / kAtlasPixelSize; }
 
-  /// One channel: distance to the glyph edge, 0.5 on the edge, larger inside.
+  /// One channel: distance outside the glyph, about 0.94 on its edge and 1 inside, 0 a spread away.
   const Texture& atlas() const { return *atlas_; }
   const std::string& file() const { return file_; }
 

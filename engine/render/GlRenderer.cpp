@@ -138,7 +138,9 @@ void main() {
 )";
 
 // Plain sprites multiply texture and colour; distance-field text draws its fill and outline
-// from the glyph field, anti-aliased by how fast the field changes on screen.
+// from the glyph field, anti-aliased by how fast the field changes on screen. The field SDL_ttf
+// makes is the distance outside a glyph: about 0.94 on the outline (1 inside), falling to 0 a
+// spread away; so fill and outline fade out just outside their edges.
 const char* kSpriteFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
@@ -154,11 +156,12 @@ out vec4 fragColor;
 void main() {
   vec4 c;
   if (uMode == 1) {
+    const float edge = 0.94;
     float d = texture(uTexture, vUv).r;
-    float w = clamp(fwidth(d) * 0.7, 0.004, 0.25);
-    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    float w = clamp(fwidth(d), 0.004, 0.3);
+    float fill = smoothstep(edge - w, edge, d);
     float ow = vAux.a;
-    float shape = ow > 0.0 ? smoothstep(0.5 - ow - w, 0.5 - ow + w, d) : fill;
+    float shape = ow > 0.0 ? smoothstep(edge - ow - w, edge - ow, d) : fill;
     c = vec4(mix(vAux.rgb, vColor.rgb, fill), shape * vColor.a);
   } else {
     c = texture(uTexture, vUv) * vColor;

@@ -2,13 +2,11 @@
 // do what the game asks of them.
 
 #include <filesystem>
-#include <iostream>
 
 #include <gtest/gtest.h>
 
 #include "AnimTestSupport.h"
 #include "engine/assets/AssetStore.h"
-#include "engine/core/TypeInfo.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -16,19 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 bool EndsWith(const std::string& s, const std::string& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
-// Interface clips name properties the interface module registers. Until that module is in
-// the build, a clip whose only fault is a property of a component type the build does not
-// have is reported, not failed; any other fault fails.
-bool AwaitsMissingComponentType(const std::string& error) {
-  const std::string marker = "' is not an animatable property";
-  const size_t end = error.find(marker);
-  if (end == std::string::npos) return false;
-  const size_t start = error.rfind('\'', end - 1);
-  const std::string property = error.substr(start + 1, end - start - 1);
-  const size_t dot = property.find('.');
-  return dot != std::string::npos && !TypeRegistry::Find(property.substr(0, dot));
 }
 
 template <class T>
@@ -54,13 +39,8 @@ TEST(AnimationData, EveryClipAndControllerUnderDataAnimLoads) {
       continue;
     }
     std::string error;
-    if (AssetStore::Load(kind, path, error)) {
-      ++loaded;
-    } else if (AwaitsMissingComponentType(error)) {
-      std::cout << "[ awaiting ] " << error << "\n";
-    } else {
-      ADD_FAILURE() << error;
-    }
+    if (AssetStore::Load(kind, path, error)) ++loaded;
+    else ADD_FAILURE() << error;
   }
   EXPECT_GT(loaded, 15);
 }

@@ -83,3 +83,49 @@ TEST(Input, KeysAreDownForOneFrameAndEventsWaitForTheNextFrame) {
   EXPECT_FALSE(in.GetKeyDown(Key::Escape));
   EXPECT_TRUE(in.GetKey(Key::Escape));
 }
+
+TEST(Input, ACancelledTouchEndsCanceledAndATapWithinAFrameIsSeenOnce) {
+  SceneFixture f;
+  Input& in = Input::Of(f.scene);
+  in.FingerDown(4, {10, 10});
+  f.Frames(1);
+  in.ReleaseAll();  // focus lost
+  f.Frames(1);
+  ASSERT_EQ(in.touchCount(), 1);
+  EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Canceled);
+  EXPECT_TRUE(in.GetMouseButtonUp(0)) << "the pointer it drove is released too";
+  f.Frames(1);
+  EXPECT_EQ(in.touchCount(), 0);
+
+  // Down and up between two frames: the frame sees the touch once, already ended, and the
+  // pointer both pressed and released.
+  in.FingerDown(5, {20, 20});
+  in.FingerUp(5, {22, 20});
+  f.Frames(1);
+  ASSERT_EQ(in.touchCount(), 1);
+  EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_TRUE(in.GetMouseButtonDown(0));
+  EXPECT_TRUE(in.GetMouseButtonUp(0));
+}
+
+TEST(Input, ThePrimaryPointerNamesTheTouchItFollowsUntilItsReleaseFrame) {
+  SceneFixture f;
+  Input& in = Input::Of(f.scene);
+  in.MouseDown({1, 1});
+  f.Frames(1);
+  EXPECT_EQ(in.primaryPointerId(), in.GetTouch(0).fingerId) << "the mouse is touch 0";
+  in.MouseUp({1, 1});
+  f.Frames(2);
+  in.FingerDown(9, {1, 1});
+  in.FingerDown(3, {2, 2});
+  f.Frames(1);
+  EXPECT_EQ(in.primaryPointerId(), 9) << "the first finger down, not the lowest id";
+  in.FingerUp(9, {1, 1});
+  f.Frames(1);
+  EXPECT_TRUE(in.GetMouseButtonUp(0));
+  EXPECT_EQ(in.primaryPointerId(), 9) << "kept in the release frame";
+  f.Frames(1);
+  in.MouseDown({5, 5});
+  f.Frames(1);
+  EXPECT_EQ(in.primaryPointerId(), -1) << "with a touch device in use the mouse is no touch";
+}
