@@ -1,21 +1,39 @@
 #include "game/player/Player.h"
 
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Input.h"
+#include "game/audio/AudioManager.h"
+#include "game/audio/Vibration.h"
 #include "game/camera/BGManager.h"
 #include "game/core/GameManager.h"
 #include "game/economy/Economy.h"
+#include "game/level/RoadNode.h"
+#include "game/level/StartNode.h"
 #include "game/player/UVScroller.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIWorldObjectFollower.h"
+#include "game/units/NPC.h"
 
 HW_REGISTER_COMPONENT(Player);
 
 void Player::DeclareFields(engine::Fields<Player>& f) {
+  f.Add("maxDistanceFromCenter", &Player::maxDistanceFromCenter);
+  f.Add("trails", &Player::trails);
   f.Add("npcSpawnLocation", &Player::npcSpawnLocation);
   f.Add("animator", &Player::animator);
+  f.Add("shootForce", &Player::shootForce);
   f.Add("uvScroller", &Player::uvScroller);
   f.Add("bgOffset", &Player::bgOffset);
 }
+
+namespace {
+constexpr float kSteeringRange = 1.5f;  // mouseX runs from -this to +this
+constexpr float kScreenToSteering = 6.0f;  // the screen's width spans -3 to +3 of touch value
+constexpr float kWantedPerSteering = 1.25f;
+constexpr float kGlidePerFrame = 0.25f;  // of the remaining way, per frame: faster at higher frame rates
+constexpr float kCentreBehindStart = 0.6f;
+constexpr int64_t kGiantVibrationMs = 200;
+}  // namespace
 
 void Player::Start() {
   gm = GameManager::Instance(scene());
@@ -32,9 +50,128 @@ void Player::Start() {
 }
 
 void Player::Update() {
+  if (!gm) return;
+  TrailsSettings();
+  if (gm->gameState() == GameStates::gameplay) {
+    Movement();
+    if (RoadNode* node = gm->GetCurrentNode(0); node && node->slideToMoveAnimator)
+      node->slideToMoveAnimator->SetBool("blink", !hasGap);  // the hint blinks while no finger is down
+    Spawner();
+  } else {
+    // The cannon stands still outside gameplay and glides back to the centre when it returns.
+    hasGap = false;
+    _gap = 0.0f;
+    mouseX = 0.0f;
+  }
+}
+
+void Player::TrailsSettings() {
+  if (trails.empty() || !trails.front()) return;
+  const bool wanted = gm && gm->gameState() == GameStates::gameplay;
+  if (wanted == trails.front()->emitting) return;
+  for (const engine::Ref<engine::TrailRenderer>& trail : trails)
+    if (trail) trail->emitting = wanted;
+}
+
+void Player::Movement() {
+  ReadFinger();
+  GlideToFinger();
+}
+
+void Player::ReadFinger() {
+  const engine::Input& input = engine::Input::Of(scene());
+  if (input.touchCount() == 0) return;
+  const engine::Touch& touch = input.GetTouch(0);
+  const float v = (touch.position.x / static_cast<float>(input.screenWidth()) - 0.5f) * kScreenToSteering;
+  if (!hasGap) {
+    // Putting the finger down anchors the drag; the cannon does not jump to it.
+    _gap = v - mouseX;
+    hasGap = true;
+  } else if (touch.phase == engine::TouchPhase::Moved || touch.phase == engine::TouchPhase::Stationary) {
+    mouseX = engine::Mathf::Clamp(v - _gap, -kSteeringRange, kSteeringRange);
+  } else if (touch.phase == engine::TouchPhase::Ended) {
+    hasGap = false;
+  }
+}
+
+void Player::GlideToFinger() {
+  RoadNode* node = gm->GetCurrentNode(0);
+  if (!node || !node->startPosition) return;
+  engine::Transform& t = transform();
+  const engine::Vec3 forward = t.forward();
+  const engine::Vec3 right = t.right();
+  const engine::Vec3 centre = node->startPosition->transform().position() - kCentreBehindStart * forward;
+  engine::Vec3 p = t.position();
+  const float side = p.x > centre.x ? 1.0f : (p.x < centre.x ? -1.0f : 0.0f);
+  const float offset = side * engine::Distance(p, centre);
+  const float wanted = kWantedPerSteering * mouseX;
+  p += right * (kGlidePerFrame * (wanted - offset));
+  if (engine::Distance(p, centre) >= maxDistanceFromCenter + 0.01f)
+    p = p.x > centre.x ? centre + right * maxDistanceFromCenter : centre - right * maxDistanceFromCenter;
+  t.SetPosition(p);
+}
+
+void Player::Spawner() {
+  const engine::Input& input = engine::Input::Of(scene());
+  const bool held = input.GetMouseButton(0);
   // The first touch of a stage ends the game manager's wait, which starts the fortresses' attack.
-  if (!gm || gm->gameState() != GameStates::gameplay) return;
-  if (gm->isWaitingForTap && engine::Input::Of(scene()).GetMouseButton(0)) gm->isWaitingForTap = false;
+  if (gm->isWaitingForTap && held) gm->isWaitingForTap = false;
+  if (gm->isWaitingForTap || gm->gameState() != GameStates::gameplay) return;
+  const float clock = time().time;
+  if (held && clock > nextFire) {
+    nextFire = clock + gm->playerShared.currentFireRate;
+    const bool instantGiant = gm->startNode && gm->startNode->isInstantGiant;
+    NpcSpawn(instantGiant ? MobType::NormalGiant : MobType::NormalGuy);
+  }
+  // Lifting the finger with a full bar fires a giant, on top of any shot of this frame.
+  if (input.GetMouseButtonUp(0) && gm->GetPlayerEnergy() >= gm->GetPlayerMaxEnergy()) {
+    gm->ResetPlayerEnergy();
+    NpcSpawn(MobType::NormalGiant);
+    Vibration::Vibrate(kGiantVibrationMs);
+  }
+}
+
+void Player::NpcSpawn(MobType mobType) {
+  const int clip = random().Range(0, 2);
+  if (AudioManager* audio = AudioManager::instance.get())
+    if (static_cast<size_t>(clip) < audio->SFX.shoot.size()) audio->PlaySFX(audio->SFX.shoot[static_cast<size_t>(clip)], 1.0f);
+
+  const bool giant = mobType == MobType::NormalGiant;
+  if (!giant && mobType != MobType::NormalGuy) return;
+  const engine::Ref<engine::Transform>& model = giant ? gm->giantBlue : gm->npcBlue;
+  if (!model) return;
+  const engine::Transform& muzzle = npcSpawnLocation ? *npcSpawnLocation : transform();
+  engine::SceneObject& copy = scene().Instantiate(model->gameObject(), muzzle.position(), muzzle.rotation());
+  NPC* unit = copy.GetComponent<NPC>();
+  if (giant) {
+    // Its health is still the template's here: the template's stored health sets the size.
+    if (unit) unit->GiantScaleByHealth();
+    copy.SetName("Normal-Giant");
+  } else {
+    gm->AddPlayerAnEnergy();
+    copy.SetName("Normal-Guy");
+  }
+  if (unit) {
+    unit->myMultiplier = nullptr;
+    unit->hasEnemy = false;
+    unit->isMultiplied = false;
+    unit->currentState = NPCState::walk;
+    if (unit->mobType == MobType::NormalGiant) unit->isGiantUnderAttack = false;
+    unit->rb = copy.GetComponent<engine::Rigidbody>();
+    if (unit->rb) {
+      unit->rb->constraints = engine::RigidbodyConstraints::None;
+      unit->rb->constraints = engine::RigidbodyConstraints::FreezeRotation;
+    }
+  }
+  copy.SetActive(true);
+  if (unit) {
+    unit->animator = unit->animatorTransform ? unit->animatorTransform->GetComponent<engine::Animator>() : nullptr;
+    unit->currentState = NPCState::walk;
+    unit->target = nullptr;
+    unit->gm = gm;
+    if (unit->rb) unit->rb->AddForce(transform().forward() * shootForce, engine::ForceMode::Impulse);
+  }
+  if (parentGo) copy.transform().SetParent(&parentGo->transform());
 }
 
 void Player::StartScrollingUV() {

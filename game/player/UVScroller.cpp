@@ -2,7 +2,10 @@
 
 HW_REGISTER_COMPONENT(UVScroller);
 
-void UVScroller::DeclareFields(engine::Fields<UVScroller>& f) { f.Add("_renderer", &UVScroller::_renderer); }
+void UVScroller::DeclareFields(engine::Fields<UVScroller>& f) {
+  f.Add("_renderer", &UVScroller::_renderer);
+  f.Add("pairedRenderers", &UVScroller::pairedRenderers);
+}
 
 engine::MaterialPropertyBlock& UVScroller::Mpb() {
   if (!materialPropertyBlock) materialPropertyBlock = std::make_unique<engine::MaterialPropertyBlock>();
@@ -14,4 +17,6 @@ void UVScroller::SetScrollingSpeed(float xSpeed, int ySpeed) {
   block.SetFloat("_XSpeed", xSpeed);
   block.SetFloat("_YSpeed", static_cast<float>(ySpeed));
   if (_renderer) _renderer->SetPropertyBlock(block);
+  for (const engine::Ref<engine::MeshRenderer>& paired : pairedRenderers)
+    if (paired) paired->SetPropertyBlock(block);
 }

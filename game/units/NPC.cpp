@@ -1,16 +1,202 @@
 #include "game/units/NPC.h"
 
+#include <random>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "game/core/GameManager.h"
+#include "game/economy/Economy.h"
+#include "game/fortress/NPCFortress.h"
+#include "game/level/RoadNode.h"
+#include "game/level/StartNode.h"
+#include "game/road/NPCMultipliers.h"
+#include "game/units/TickCounter.h"
+
 HW_REGISTER_COMPONENT(NPC);
 
 void NPC::DeclareFields(engine::Fields<NPC>& f) {
   f.Add("hasEnemy", &NPC::hasEnemy);
   f.Add("target", &NPC::target);
+  f.Add("gm", &NPC::gm);
+  f.Add("isMultiplied", &NPC::isMultiplied);
+  f.Add("myMultiplier", &NPC::myMultiplier);
+  f.Add("animator", &NPC::animator);
   f.Add("currentState", &NPC::currentState);
   f.Add("mobType", &NPC::mobType);
+  f.Add("animatorTransform", &NPC::animatorTransform);
   f.Add("particles", &NPC::particles);
+  f.Add("minMaxMovementSpeed", &NPC::minMaxMovementSpeed);
+  f.Add("diverganceProbabilityInEachFrame", &NPC::diverganceProbabilityInEachFrame);
+  f.Add("diverganceFactor", &NPC::diverganceFactor);
   f.Add("maxHealth", &NPC::maxHealth);
   f.Add("health", &NPC::health);
+  f.Add("isGiantUnderAttack", &NPC::isGiantUnderAttack);
+  f.Add("defeatAnimations", &NPC::defeatAnimations);
+  f.Add("victoryAnimations", &NPC::victoryAnimations);
+  f.Add("WalkingAnimations", &NPC::WalkingAnimations);
+  f.Add("rb", &NPC::rb);
+  f.Add("movementSpeed", &NPC::movementSpeed);
+  f.Add("hasTarget", &NPC::hasTarget);
 }
 
-void NPC::EmotionDefeat() { currentState = NPCState::emotion; }
-void NPC::EmotionVictory() { currentState = NPCState::emotion; }
+namespace {
+constexpr float kFortressSight = 2.5f;  // how far an allied unit sees a fortress to lock on
+constexpr float kForwardFeeler = 0.2f;
+constexpr float kDiagonalFeeler = 0.3f;
+
+engine::LayerMask MaskOf(std::initializer_list<const std::string*> names) {
+  engine::LayerMask mask;
+  for (const std::string* name : names)
+    if (std::optional<int> layer = engine::Layers::FromName(*name)) mask.bits |= 1u << *layer;
+  return mask;
+}
+}  // namespace
+
+// ---- start-up ------------------------------------------------------------------------------------
+
+void NPC::Start() {
+  rb = GetComponent<engine::Rigidbody>();
+  if (!rb) rb = &gameObject().AddComponent<engine::Rigidbody>();
+  health = mobType == MobType::NormalGiant ? maxHealth : 1;
+
+  // Units placed without a spawner (a designer's test scene) still find their model's animator.
+  if (!animator && animatorTransform) animator = animatorTransform->GetComponent<engine::Animator>();
+  if (animator && animator->controller) {
+    animatorOverrideController = std::make_shared<engine::AnimatorOverrideController>(animator->controller.shared());
+    animator->SetOverrideController(animatorOverrideController);
+  }
+
+  StartNode* builder = gm ? gm->startNode.get() : nullptr;
+  if (builder && builder->isDebugPlayer && CompareTag(Keys().TAG_ALLY))
+    movementSpeed = NextFloat(builder->mobSpeedMultiply * 0.4f, builder->mobSpeedMultiply * 0.6f);
+  else
+    movementSpeed = NextFloat(minMaxMovementSpeed.x, minMaxMovementSpeed.y);
+
+  const TAGKeys& keys = Keys();
+  fortressMask_ = MaskOf({&keys.TAG_LAYER_ENEMY});
+  feelerMask_ = MaskOf({&keys.TAG_LAYER_ENEMY, &keys.TAG_LAYER_ENEMY_GIANT});
+}
+
+float NPC::NextFloat(float min, float max) {
+  // A fresh generator per call, seeded with the tick: the same millisecond gives the same value.
+  std::mt19937 generator(TickCounter::Of(scene()));
+  const double unit = static_cast<double>(generator()) / 4294967296.0;  // [0, 1)
+  return static_cast<float>(min + (max - min) * unit);
+}
+
+void NPC::PickRunClip() {
+  if (WalkingAnimations.empty() || !animatorOverrideController) return;
+  const int pick = random().Range(0, static_cast<int>(WalkingAnimations.size()));
+  animatorOverrideController->Set("Running", WalkingAnimations[static_cast<size_t>(pick)]);
+}
+
+// ---- state and walking ---------------------------------------------------------------------------
+
+void NPC::UpdateState() {
+  if (animatorTransform && animator) animator->SetInteger("State", static_cast<int>(currentState));
+}
+
+void NPC::LookAtTarget(engine::Transform* lookTarget) {
+  if (!lookTarget) return;
+  const engine::Vec3 toTarget = lookTarget->position() - transform().position();
+  if (toTarget == engine::Vec3{0, 0, 0}) return;
+  transform().SetRotation(engine::LookRotation(toTarget, engine::Vectors::up));
+}
+
+void NPC::Move(engine::Transform* moveTarget) {
+  engine::Transform& t = transform();
+  const float step = movementSpeed * time().deltaTime;
+  if (moveTarget) {
+    t.SetPosition(engine::MoveTowards(t.position(), moveTarget->position(), step));
+    return;
+  }
+  if (gm && gm->startNode && gm->startNode->removeDiverganceProbability) {
+    t.SetPosition(t.position() + t.forward() * step);
+    return;
+  }
+  engine::Vec3 side{0, 0, 0};
+  if (random().Range(0, diverganceProbabilityInEachFrame) == 1) {
+    // Only a product of exactly 1 picks the right: with the default factor every step goes left.
+    const int r2 = random().Range(0, 2);
+    side = diverganceFactor * static_cast<float>(r2) == 1.0f ? t.right() : -t.right();
+  }
+  t.SetPosition(t.position() + engine::SafeNormalize(t.forward() + side) * step);
+}
+
+// ---- senses --------------------------------------------------------------------------------------
+
+engine::Vec3 NPC::RayOrigin() const {
+  const engine::Vec3 p = transform().position();
+  const float height = mobType == MobType::NormalGiant ? 0.03f : 0.2f;
+  return {p.x, p.y + height, p.z + 0.1f};
+}
+
+RoadNode* NPC::CurrentNode() const { return gm ? gm->GetCurrentNode(0) : nullptr; }
+
+const TAGKeys& NPC::Keys() const {
+  static const TAGKeys defaults;
+  return gm ? gm->tagKeys : defaults;
+}
+
+void NPC::FindTheForts() {
+  RoadNode* node = CurrentNode();
+  const engine::PhysicsWorld* physics = scene().FindSystem<engine::PhysicsWorld>();
+  if (!node || !physics) return;
+  const engine::Vec3 position = transform().position();
+  const engine::Vec3 origin = RayOrigin();
+  const std::string& fortressTag = Keys().TAG_FORTRESS;
+  for (const engine::Ref<engine::Transform>& fort : node->forts) {
+    engine::Transform* f = fort.get();
+    if (!f) continue;
+    std::optional<engine::RaycastHit> hit = physics->Raycast(origin, f->position() - position, kFortressSight, fortressMask_);
+    if (hit && hit->transform && hit->transform->gameObject().CompareTag(fortressTag) && !hasTarget) {
+      target = f;
+      hasTarget = true;
+    }
+  }
+}
+
+void NPC::CastARay(bool /*debugMode*/) {
+  const engine::PhysicsWorld* physics = scene().FindSystem<engine::PhysicsWorld>();
+  if (!physics) return;
+  const engine::Transform& t = transform();
+  const engine::Vec3 origin = RayOrigin();
+  const engine::Vec3 forward = t.forward();
+  const engine::Vec3 right = t.right();
+  std::optional<engine::RaycastHit> a = physics->Raycast(origin, forward, kForwardFeeler, feelerMask_);
+  std::optional<engine::RaycastHit> b = physics->Raycast(origin, engine::SafeNormalize(forward + right), kDiagonalFeeler, feelerMask_);
+  std::optional<engine::RaycastHit> c = physics->Raycast(origin, engine::SafeNormalize(forward - right), kDiagonalFeeler, feelerMask_);
+  // Every hit is acted on, even after an earlier one has doomed this unit: destruction waits for
+  // the end of the frame, so one enemy seen by two feelers is struck twice.
+  if (a) DetectHit(*a);
+  if (c) DetectHit(*c);
+  if (b) DetectHit(*b);
+}
+
+int NPC::FortressDamage() const {
+  if (mobType != MobType::NormalGiant) return 1;
+  return gm && gm->economy ? gm->economy->GetCurrentGiantAttack() : 1;
+}
+
+void NPC::DetectHit(const engine::RaycastHit& hit) {
+  if (!hit.transform) return;
+  engine::SceneObject& struck = hit.transform->gameObject();
+  const TAGKeys& keys = Keys();
+  if (struck.CompareTag(keys.TAG_FORTRESS)) {
+    if (NPCFortress* fortress = struck.GetComponentInParent<NPCFortress>()) fortress->TakeDamage(FortressDamage());
+    OnDeath();
+  }
+  if (struck.CompareTag(keys.TAG_MULTIPLIERS)) {
+    if (NPCMultipliers* gate = struck.GetComponentInParent<NPCMultipliers>()) {
+      if (gate->isKillerGate) {
+        OnDeath();
+      } else if (!isMultiplied && myMultiplier.get() != &gate->transform()) {
+        StartSequence(gate->MultiplyAllied(this));
+      }
+    }
+  }
+  if (struck.CompareTag(keys.TAG_ENEMY)) {
+    TakeHit(struck.GetComponentInParent<NPC>());
+    // An allied giant pays for every enemy it runs into, at most once per lock.
+    if (mobType == MobType::NormalGiant && !isGiantUnderAttack) StartSequence(ReduceAllyGiantHealth(this));
+  }
+}

@@ -169,11 +169,12 @@ TEST(StageFlow, TheSlideArrivesOnTheNextStandingPointAndWaitsForATap) {
   PlayingFixture g(1);
   g.Play();
   GameManager& gm = g.gm();
-  gm.playerShared.playerEnergy = gm.playerShared.playerMaxEnergy;
   RoadNode* next = gm.GetCurrentNode(1);
   const engine::Vec3 q = next->startPosition->transform().position();
   const engine::Vec3 p1 = g.CurrentNode()->attachmentTransform->position();
   g.Tap();
+  // Filled after the tap: lifting the finger on a full bar would fire a giant and empty it.
+  gm.playerShared.playerEnergy = gm.playerShared.playerMaxEnergy;
   g.WinStage();
   const int victories = g.economy().GetPlayerVictoryCount();
   ASSERT_TRUE(g.RunUntilState(GameStates::gameplay, 4.0f));
