@@ -169,6 +169,20 @@ TEST(MazeTools, HitWallSwallowsAlliedUnitsAndBreaksWhenTheirDamageReachesItsHeal
   }
 }
 
+TEST(MazeTools, HitWallThatBreaksSwallowsNobodyElseInTheSameStep) {
+  RoadFeatureFixture g;
+  MazeTools& tool = Tool(g, MazeToolType::HitWall, kSite);
+  RoadFeatureFixture::Trigger(tool.gameObject(), {2, 1, 1});
+  tool.hitWall.health = 2;
+  g.Frames(1);
+  std::vector<engine::Ref<NPC>> crowd;
+  for (int i = 0; i < 5; ++i) crowd.emplace_back(&g.Unit("Allied", kSite + Vec3{0.2f * static_cast<float>(i) - 0.4f, 0, 0}));
+  g.Frames(1);
+  int alive = 0;
+  for (auto& unit : crowd) alive += unit ? 1 : 0;
+  EXPECT_EQ(alive, 3) << "two paid for the wall; the rest walk through the gap";
+}
+
 TEST(MazeTools, QueuedHitWallCountsTheCrowdInsideAndAGiantLeavingGivesBackOnlyOne) {
   RoadFeatureFixture g(25);  // a giant hits for 3
   MazeTools& tool = Tool(g, MazeToolType::HitWall, kSite);
