@@ -69,6 +69,16 @@ bool Application::Setup(std::string& error) {
   else haptics_ = std::make_unique<engine::ControllerHaptics>();
   scene_->SetService<engine::AudioDevice>(audio_.get());
   scene_->SetService<engine::Haptics>(haptics_.get());
+  // Ads load and show as on a phone; in a window a full-screen ad stays up a second.
+  ads_ = std::make_unique<engine::AdNetworkSimulator>();
+  ads_->settings.showSeconds = options_.headless ? 0.0f : 1.0f;
+  ads_->Attach(*scene_, !options_.headless);
+  notifications_ = std::make_unique<engine::DesktopNotifications>();
+  scene_->SetService<engine::LocalNotifications>(notifications_.get());
+  if (options_.headless) {
+    localClock_ = std::make_unique<engine::SceneLocalClock>(*scene_, engine::MakeLocalDateTime(2024, 1, 1));
+    scene_->SetService<engine::LocalClock>(localClock_.get());
+  }
   if (hooks_.boot && !hooks_.boot(*scene_)) {
     error = "the game could not start (see the errors above)";
     return false;

@@ -11,6 +11,8 @@
 #include "app/TraceWriter.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/AdNetworkSimulator.h"
+#include "engine/platform/DesktopNotifications.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Prefs.h"
 
@@ -57,6 +59,10 @@ class Application {
   std::unique_ptr<engine::Prefs> prefs_;
   std::unique_ptr<engine::AudioDevice> audio_;  ///< nullptr: silent
   std::unique_ptr<engine::Haptics> haptics_;
+  // The mobile ad networks and notification service, stood in for on the desktop.
+  std::unique_ptr<engine::AdNetworkSimulator> ads_;
+  std::unique_ptr<engine::DesktopNotifications> notifications_;
+  std::unique_ptr<engine::LocalClock> localClock_;  ///< headless: dates that repeat run to run
   std::unique_ptr<engine::Scene> scene_;
   std::optional<ScriptedInput> script_;
   TraceWriter trace_;

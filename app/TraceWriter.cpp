@@ -37,13 +37,16 @@ void TraceWriter::AfterFrame(engine::Scene& scene) {
 
 void TraceWriter::Close(engine::Scene& scene) {
   if (!file_) return;
-  if (!events_.empty() || lastWritten_ != scene.time().frameCount) Write(scene);
+  // What happens on the way out (the quit hooks) is reported too, in a record marked final so
+  // tools reading one record per frame can tell it from the last frame's.
+  if (!events_.empty() || lastWritten_ != scene.time().frameCount) Write(scene, true);
   std::fflush(file_);
 }
 
-void TraceWriter::Write(engine::Scene& scene) {
+void TraceWriter::Write(engine::Scene& scene, bool final) {
   nlohmann::json record;
   record["frame"] = scene.time().frameCount;
+  if (final) record["final"] = true;
   record["t"] = scene.time().timeAsDouble;
   if (gameFields_) gameFields_(scene, record);
   record["events"] = std::move(events_);

@@ -36,7 +36,7 @@ class TraceWriter {
   void Close(engine::Scene& scene);
 
  private:
-  void Write(engine::Scene& scene);
+  void Write(engine::Scene& scene, bool final = false);
 
   std::FILE* file_ = nullptr;
   int every_ = 1;

@@ -43,6 +43,7 @@ void Player::Start() {
   if (gm->bgManager) {
     gm->bgManager->target = &transform();
     gm->bgManager->backgroundOffset = bgOffset;
+    gm->bgManager->GenerateGrid();
     gm->bgManager->UpdateElements();
   }
   if (gm->economy) gm->playerShared.currentFireRate = gm->economy->GetCurrentFireRate();

@@ -7,7 +7,10 @@
 TEST(Automation, EveryTraceRecordHasTheDocumentedKeys) {
   const GameRun run = RunGame("keys", {"--seed", "3", "--fixed-dt", "0.02", "--frames", "20"});
   ASSERT_EQ(run.exitStatus, 0) << run.output;
-  ASSERT_EQ(run.records.size(), 20u);
+  // One record per frame, and one more at the end for what quitting raised (the reminders it
+  // schedules), still numbered as the last frame.
+  ASSERT_EQ(run.records.size(), 21u);
+  for (size_t i = 0; i < 20; ++i) EXPECT_EQ(run.records[i]["frame"], i + 1);
   for (const char* key : {"frame", "t", "events"})
     EXPECT_TRUE(run.records.front().contains(key)) << key;
   // Once the game manager is up, the game's keys are there too.
@@ -15,6 +18,8 @@ TEST(Automation, EveryTraceRecordHasTheDocumentedKeys) {
   for (const char* key : {"state", "stage", "node", "levels", "balance", "energy", "allied", "enemy", "forts"})
     EXPECT_TRUE(last.contains(key)) << key;
   EXPECT_EQ(last["frame"], 20);
+  EXPECT_EQ(last["final"], true);
+  EXPECT_FALSE(run.records[19].contains("final"));
   EXPECT_EQ(last["state"], "menu");
 }
 

@@ -17,7 +17,9 @@
 #include "game/player/Player.h"
 #include "game/player/UVScroller.h"
 #include "game/road/NPCMultipliers.h"
+#include "game/ui/CoinImage.h"
 #include "game/ui/CoinSpawner.h"
+#include "game/ui/ObjectPool.h"
 #include "game/ui/FillerBar.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIStages.h"
@@ -26,6 +28,7 @@
 #include "game/util/Tweener.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/render/VirtualCamera.h"
 
 using engine::SceneObject;
@@ -135,6 +138,11 @@ GameContent::GameContent(int mazeCount, int bossCount)
   cannon->uvScroller = &tread.AddComponent<UVScroller>();
   cannon->uvScroller->_renderer = &tread.AddComponent<engine::MeshRenderer>();
   cannon->npcSpawnLocation = &protos.Child(cannonRoot, "Muzzle", {0, 0.5f, 0.5f}).transform();
+  for (float side : {-0.6f, 0.6f}) {
+    engine::TrailRenderer& trail = protos.Child(cannonRoot, "Trail", {side, 0.2f, -0.7f}).AddComponent<engine::TrailRenderer>();
+    trail.emitting = false;
+    cannon->trails.emplace_back(&trail);
+  }
   // The animator moves the model, never the root that the stage flow drives.
   engine::Animator& cannonAnimator = protos.Child(cannonRoot, "Body").AddComponent<engine::Animator>();
   std::string error;
@@ -173,6 +181,11 @@ GameContent::GameContent(int mazeCount, int bossCount)
   unit = &protos.Root("Normal-Guy");
   unit->SetTag("Allied");
   unit->AddComponent<NPC>().particles.coinPop = &burst;
+  giant = &protos.Root("Giant");
+  giant->SetTag("Allied");
+  NPC& giantUnit = giant->AddComponent<NPC>();
+  giantUnit.mobType = MobType::NormalGiant;
+  giantUnit.health = 5;
 
   SceneObject& gmRoot = protos.Root("GameManager");
   gameManager = &gmRoot.AddComponent<GameManager>();
@@ -183,6 +196,7 @@ GameContent::GameContent(int mazeCount, int bossCount)
   for (RoadNode* n : mazes) gameManager->mazes.emplace_back(n);
   for (RoadNode* n : bosses) gameManager->bosses.emplace_back(n);
   gameManager->npcBlue = &unit->transform();
+  gameManager->giantBlue = &giant->transform();
   gameManager->playerShared.playerNextLevelTransitionTime = 1.5f;
 
   SceneObject& rig = protos.Root("CameraRig");
@@ -196,6 +210,18 @@ GameContent::GameContent(int mazeCount, int bossCount)
   executor->gameManager = &gmRoot;
   executor->cameraHandle = &rig;
   executor->tweener = &tweenerRoot;
+}
+
+void GameContent::AddCoinPool(int poolSize) {
+  Utils::UI::CoinSpawner& coins = *ui->uiElemetns.coinSpawner;
+  SceneObject& canvas = ui->gameObject();
+  coinImage = &protos.Root("Coin");
+  coinImage->AddComponent<Utils::UI::CoinImage>();
+  Utils::ObjectPool& pool = protos.Child(canvas, "CoinPool").AddComponent<Utils::ObjectPool>();
+  pool._poolSize = poolSize;
+  pool._objectToPool = coinImage;
+  coins._coinPool = &pool;
+  coins._coinMoveTarget = &protos.Child(canvas, "CoinCounter", {1000, 1800, 0}).transform();
 }
 
 // ---- GameFixture ---------------------------------------------------------------------------------

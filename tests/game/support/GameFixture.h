@@ -79,6 +79,9 @@ struct GameContent {
   /// A road node 20 units long: standing point, a maze with one gate, attachment point and ring;
   /// `preplacedForts` fortresses at its far end.
   RoadNode& MakeNode(const std::string& name, LevelType type, int preplacedForts, bool randomForts);
+  /// Gives the interface a pool of flying coins, so coins fly and land instead of being credited
+  /// at once (the spawner's fallback when it has no images).
+  void AddCoinPool(int poolSize = 20);
 
   Prototypes protos;
   engine::SceneObject* fortress = nullptr;      ///< the random fortress template
@@ -90,7 +93,9 @@ struct GameContent {
   GameManager* gameManager = nullptr;
   Executor* executor = nullptr;
   engine::SceneObject* unit = nullptr;          ///< an allied soldier with a coin burst
+  engine::SceneObject* giant = nullptr;         ///< an allied giant whose stored health is 5
   engine::SceneObject* coinBurst = nullptr;
+  engine::SceneObject* coinImage = nullptr;     ///< the pooled flying coin, after AddCoinPool
   std::shared_ptr<engine::Material> ringMaterial, clearedRingMaterial, cloudMaterial;
 };
 
