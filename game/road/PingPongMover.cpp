@@ -1,0 +1,3 @@
+#include "game/road/PingPongMover.h"
+
+void PingPongMover::DeclareFields(engine::Fields<PingPongMover>& f) { f.Add("slideMoverArea", &PingPongMover::slideMoverArea); }
