@@ -23,7 +23,7 @@ class AutoPlayer {
   void BeforeFrame(engine::Scene& scene);
 
   /// Buttons tried, in order, while the game waits on a screen. The first one that exists is pressed.
-  std::vector<std::string> victoryButtons{"NextLevelButton", "LevelRewardButton", "ClaimButton"};
+  std::vector<std::string> victoryButtons{"NextLevelButton", "LevelRewardButton", "ClaimButton", "ReviewCancelButton"};
   std::vector<std::string> defeatButtons{"RetryButton"};
 
  private:

@@ -149,6 +149,12 @@ void Economy::MultiplyReward(float multiplyFactor, std::function<void()> callbac
     if (!self) return;
     if (!success) {
       self->ShowMessage(message);
+      // The player may spin and try again.
+      if (self->gm && self->gm->uiManager) {
+        UIElements& ui = self->gm->uiManager->uiElemetns;
+        if (ui.rewardMultiplier) ui.rewardMultiplier->interactable = true;
+        if (ui.luckyWheelAnimator) ui.luckyWheelAnimator->SetEnabled(true);
+      }
       return;
     }
     if (self->gm && self->gm->uiManager)

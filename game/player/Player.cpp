@@ -2,6 +2,7 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Input.h"
+#include "engine/ui/UiInput.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/Vibration.h"
 #include "game/camera/BGManager.h"
@@ -82,6 +83,8 @@ void Player::Movement() {
 void Player::ReadFinger() {
   const engine::Input& input = engine::Input::Of(scene());
   if (input.touchCount() == 0) return;
+  // A press on an interface button is the button's: it neither steers nor fires.
+  if (engine::UiInput::PrimaryPressBeganOnUi(scene())) return;
   const engine::Touch& touch = input.GetTouch(0);
   const float v = (touch.position.x / static_cast<float>(input.screenWidth()) - 0.5f) * kScreenToSteering;
   if (!hasGap) {
@@ -114,7 +117,8 @@ void Player::GlideToFinger() {
 
 void Player::Spawner() {
   const engine::Input& input = engine::Input::Of(scene());
-  const bool held = input.GetMouseButton(0);
+  const bool onUi = engine::UiInput::PrimaryPressBeganOnUi(scene());
+  const bool held = input.GetMouseButton(0) && !onUi;
   // The first touch of a stage ends the game manager's wait, which starts the fortresses' attack.
   if (gm->isWaitingForTap && held) gm->isWaitingForTap = false;
   if (gm->isWaitingForTap || gm->gameState() != GameStates::gameplay) return;
@@ -125,7 +129,7 @@ void Player::Spawner() {
     NpcSpawn(instantGiant ? MobType::NormalGiant : MobType::NormalGuy);
   }
   // Lifting the finger with a full bar fires a giant, on top of any shot of this frame.
-  if (input.GetMouseButtonUp(0) && gm->GetPlayerEnergy() >= gm->GetPlayerMaxEnergy()) {
+  if (input.GetMouseButtonUp(0) && !onUi && gm->GetPlayerEnergy() >= gm->GetPlayerMaxEnergy()) {
     gm->ResetPlayerEnergy();
     NpcSpawn(MobType::NormalGiant);
     Vibration::Vibrate(kGiantVibrationMs);

@@ -2,13 +2,69 @@
 
 #include "game/ui/CoinSpawner.h"
 #include "game/ui/FillerBar.h"
+#include "game/ui/RewardedSpinner.h"
 #include "game/ui/UIStages.h"
 #include "game/ui/UIWorldObjectFollower.h"
 
 void UIElements::DeclareFields(engine::Fields<UIElements>& f) {
+  f.Add("ingameMenuButton", &UIElements::ingameMenuButton);
+  f.Add("retryButton", &UIElements::retryButton);
+  f.Add("ingameMoney", &UIElements::ingameMoney);
   f.Add("energyBarParent", &UIElements::energyBarParent);
   f.Add("energyBar", &UIElements::energyBar);
+  f.Add("menuMoneyText", &UIElements::menuMoneyText);
+  f.Add("menuFireRateButton", &UIElements::menuFireRateButton);
+  f.Add("menuFirePriceText", &UIElements::menuFirePriceText);
+  f.Add("menuFireLevelText", &UIElements::menuFireLevelText);
+  f.Add("menuFirePrice", &UIElements::menuFirePrice);
+  f.Add("menuFireAd", &UIElements::menuFireAd);
+  f.Add("menuFireSpinner", &UIElements::menuFireSpinner);
+  f.Add("menuGiantPowerButton", &UIElements::menuGiantPowerButton);
+  f.Add("menuGiantPriceText", &UIElements::menuGiantPriceText);
+  f.Add("menuGiantLevelText", &UIElements::menuGiantLevelText);
+  f.Add("menuGiantPrice", &UIElements::menuGiantPrice);
+  f.Add("menuGiantAd", &UIElements::menuGiantAd);
+  f.Add("menuGiantSpinner", &UIElements::menuGiantSpinner);
+  f.Add("menuRewardButton", &UIElements::menuRewardButton);
+  f.Add("menuRewardPriceText", &UIElements::menuRewardPriceText);
+  f.Add("menuRewardLevelText", &UIElements::menuRewardLevelText);
+  f.Add("menuRewardPrice", &UIElements::menuRewardPrice);
+  f.Add("menuRewardAd", &UIElements::menuRewardAd);
+  f.Add("menuRewardSpinner", &UIElements::menuRewardSpinner);
+  f.Add("logoType", &UIElements::logoType);
+  f.Add("menuLevelText", &UIElements::menuLevelText);
+  f.Add("tabsParent", &UIElements::tabsParent);
+  f.Add("tabs", &UIElements::tabs);
+  f.Add("tabsButtons", &UIElements::tabsButtons);
+  f.Add("seperator", &UIElements::seperator);
+  f.Add("closeTabs", &UIElements::closeTabs);
+  f.Add("fadeWhenTabsAreUpAnimator", &UIElements::fadeWhenTabsAreUpAnimator);
   f.Add("stage", &UIElements::stage);
+  f.Add("currentLevelColor", &UIElements::currentLevelColor);
+  f.Add("progressPoints", &UIElements::progressPoints);
+  f.Add("fillerBar", &UIElements::fillerBar);
+  f.Add("progressLevelText", &UIElements::progressLevelText);
+  f.Add("victoryRewardAmountText", &UIElements::victoryRewardAmountText);
+  f.Add("rewardMultiplier", &UIElements::rewardMultiplier);
+  f.Add("nextLevel", &UIElements::nextLevel);
+  f.Add("luckyWheel", &UIElements::luckyWheel);
+  f.Add("luckyWheelAnimator", &UIElements::luckyWheelAnimator);
+  f.Add("victoryMoney", &UIElements::victoryMoney);
   f.Add("coinSpawner", &UIElements::coinSpawner);
+  f.Add("settingPanelAnimator", &UIElements::settingPanelAnimator);
+  f.Add("settingsButton", &UIElements::settingsButton);
+  f.Add("soundButton", &UIElements::soundButton);
+  f.Add("vibrateButton", &UIElements::vibrateButton);
+  f.Add("aboutButton", &UIElements::aboutButton);
+  f.Add("settingsCloseButton", &UIElements::settingsCloseButton);
+  f.Add("soundImage", &UIElements::soundImage);
+  f.Add("vibrateImage", &UIElements::vibrateImage);
+  f.Add("fadeWhenSettingsAreOn", &UIElements::fadeWhenSettingsAreOn);
+  f.Add("about", &UIElements::about);
+  f.Add("aboutClose", &UIElements::aboutClose);
+  f.Add("fadeWhenAboutisOn", &UIElements::fadeWhenAboutisOn);
+  f.Add("loseRewardAmountText", &UIElements::loseRewardAmountText);
+  f.Add("errorPanelAnimator", &UIElements::errorPanelAnimator);
+  f.Add("errorMessage", &UIElements::errorMessage);
   f.Add("maxTriggerBreath", &UIElements::maxTriggerBreath);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Keeps an interface element (the energy bar) on screen under a world object (the cannon).
+// Keeps an interface element (the energy bar) on screen under a world object (the cannon), and
+// turns world positions into screen points for whoever needs one (coins flying from a kill).
 
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -9,12 +10,15 @@ class UIWorldObjectFollower : public engine::Component {
  public:
   static void DeclareFields(engine::Fields<UIWorldObjectFollower>& f);
 
-  engine::Vec3 screenRelativeOffset{0, 0, 0};    ///< fractions of the screen width and height
+  engine::Vec3 screenRelativeOffset{0, 0, 0};     ///< fractions of the screen width and height
   engine::Ref<engine::Transform> objectToFollow;  ///< the cannon sets itself here
   engine::Ref<engine::Camera> uiCamera;           ///< the main camera, fetched at creation
   engine::Ref<engine::SceneObject> uiElement;     ///< the first child, fetched at creation
+  engine::Vec3 offset{0, 0, 0};                   ///< screenRelativeOffset in pixels, set at start
 
   void Awake() override;
+  void Start() override;
+  void FixedUpdate() override;
 
   /// The screen point of a world position seen by uiCamera; the origin without a camera.
   engine::Vec3 WorldToScreen(const engine::Vec3& position) const;
