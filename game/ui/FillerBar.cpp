@@ -36,6 +36,7 @@ void FillerBar::SetFillAmount(int step) {
   bar->fillAmount = amount;
   const engine::Color& a = emptyColor;
   const engine::Color& b = filledColor;
-  bar->color = engine::Color{a.r + (b.r - a.r) * amount, a.g + (b.g - a.g) * amount, a.b + (b.b - a.b) * amount,
-                             a.a + (b.a - a.a) * amount};
+  const float keep = 1.0f - amount;  // written so a full bar is exactly filledColor
+  bar->color = engine::Color{a.r * keep + b.r * amount, a.g * keep + b.g * amount, a.b * keep + b.b * amount,
+                             a.a * keep + b.a * amount};
 }
