@@ -221,6 +221,9 @@ void UIManager::UpdateMenuElements() {
                   ui.menuRewardSpinner);
   }
   UpdateProgress();
+  // The menu's own level label too: otherwise it shows the level of the last game played, or the
+  // template's text before the first.
+  if (ui.menuLevelText) ui.menuLevelText->text = LevelLabel(gm->economy ? gm->economy->GetLevelCompleteCount() : 0);
 }
 
 void UIManager::UpdateProgress() {
