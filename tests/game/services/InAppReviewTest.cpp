@@ -30,7 +30,7 @@ class RecordingPlatform : public engine::AppPlatform {
 
 /// The interface template's review panel with a follow-up that counts.
 struct ReviewFixture : InterfaceFixture {
-  ReviewFixture() {
+  explicit ReviewFixture(float frameTime = 0.25f) : InterfaceFixture({1080, 1920}, true, frameTime) {
     scene.SetService<engine::AppPlatform>(&platform);
     review->SetNextPopupAction([this] { ++followUps; });
   }
@@ -78,7 +78,7 @@ TEST(InAppReview, AfterTenPanelsOnAnInstallationOnlyBypassRequestsShow) {
 }
 
 TEST(InAppReview, WithoutDirectLinkTheStarsDoNothingAndCancelShowsAfterFourSecondsAndCloses) {
-  ReviewFixture f;
+  ReviewFixture f(1.0f / 60.0f);
   f.review->_useDirectLink = false;
   f.review->_bypassInterval = 1;
   f.review->ShowInAppReviewPanel();

@@ -186,4 +186,21 @@ TEST(UIWorldObjectFollower, StaysUnderItsTargetOnScreenAndDoesNothingWithoutOne)
   f.Frames(3);
   EXPECT_EQ(follower.transform().position(), before) << "no target, no camera: left alone";
   EXPECT_EQ(follower.WorldToScreen({1, 2, 3}), (engine::Vec3{0, 0, 0}));
+
+  // The camera comes after the interface: the follower finds it and keeps the bar under the cannon.
+  engine::SceneObject& eye = f.scene.CreateObject("Camera");
+  eye.SetTag("MainCamera");
+  eye.AddComponent<engine::Camera>();
+  eye.transform().SetPosition({0, 8, -10});
+  eye.transform().LookAt({0, 0, 0});
+  engine::SceneObject& cannon = f.scene.CreateObject("Cannon");
+  follower.objectToFollow = &cannon.transform();
+  for (const engine::Vec3 at : {engine::Vec3{0, 0, 0}, engine::Vec3{1.5f, 0, 2}}) {
+    cannon.transform().SetPosition(at);
+    f.Frames(2);
+    const engine::Vec3 expected = follower.WorldToScreen(at) + follower.offset;
+    EXPECT_NEAR(follower.transform().position().x, expected.x, 0.5f);
+    EXPECT_NEAR(follower.transform().position().y, expected.y, 0.5f);
+  }
+  EXPECT_FLOAT_EQ(follower.offset.y, follower.screenRelativeOffset.y * 1920.0f);
 }

@@ -13,7 +13,7 @@
 #include "game/ui/CoinSpawner.h"
 #include "game/ui/UIManager.h"
 
-InterfaceFixture::InterfaceFixture(engine::Vec2 screen, bool adsReady) : SceneFixture(1.0f / 60.0f) {
+InterfaceFixture::InterfaceFixture(engine::Vec2 screen, bool adsReady, float frameTime) : SceneFixture(frameTime) {
   scene.SetService(&prefs);
   engine::Input::Of(scene).SetScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
   scene.System<engine::AudioSystem>().played.Connect([this](const engine::SoundPlayed& p) {

@@ -27,8 +27,9 @@ class ReadyAdManager : public ScriptedAdManager {
 };
 
 struct InterfaceFixture : SceneFixture {
-  /// `screen` is the size the interface lays out for; `adsReady` the rewarded readiness.
-  explicit InterfaceFixture(engine::Vec2 screen = {1080, 1920}, bool adsReady = true);
+  /// `screen` is the size the interface lays out for; `adsReady` the rewarded readiness; tests
+  /// that wait minutes of game time take longer frames.
+  explicit InterfaceFixture(engine::Vec2 screen = {1080, 1920}, bool adsReady = true, float frameTime = 1.0f / 60.0f);
   ~InterfaceFixture();
 
   /// Enters the state and runs a frame, so the interface follows it.

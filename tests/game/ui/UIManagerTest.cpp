@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
@@ -318,4 +319,39 @@ TEST(UIManager, TheMenuButtonResetsTheStageIndicatorAndReturnsToTheMenu) {
   ASSERT_TRUE(f.Press("MenuButton"));
   EXPECT_EQ(f.ui->uiElemetns.stage->currentRound, 0);
   EXPECT_EQ(f.gm->gameState(), GameStates::menu);
+}
+
+TEST(UIManager, TheInterfaceTemplateFillsEveryWidgetTheManagerDrives) {
+  InterfaceFixture f;
+  const UIElements& e = f.ui->uiElemetns;
+  const std::pair<const char*, bool> widgets[] = {
+      {"ingameMenuButton", static_cast<bool>(e.ingameMenuButton)}, {"retryButton", static_cast<bool>(e.retryButton)}, {"ingameMoney", static_cast<bool>(e.ingameMoney)},
+      {"energyBarParent", static_cast<bool>(e.energyBarParent)}, {"energyBar", static_cast<bool>(e.energyBar)}, {"menuMoneyText", static_cast<bool>(e.menuMoneyText)},
+      {"menuFireRateButton", static_cast<bool>(e.menuFireRateButton)}, {"menuFirePriceText", static_cast<bool>(e.menuFirePriceText)},
+      {"menuFireLevelText", static_cast<bool>(e.menuFireLevelText)}, {"menuFirePrice", static_cast<bool>(e.menuFirePrice)}, {"menuFireAd", static_cast<bool>(e.menuFireAd)},
+      {"menuFireSpinner", static_cast<bool>(e.menuFireSpinner)}, {"menuGiantPowerButton", static_cast<bool>(e.menuGiantPowerButton)},
+      {"menuGiantPriceText", static_cast<bool>(e.menuGiantPriceText)}, {"menuGiantLevelText", static_cast<bool>(e.menuGiantLevelText)},
+      {"menuGiantPrice", static_cast<bool>(e.menuGiantPrice)}, {"menuGiantAd", static_cast<bool>(e.menuGiantAd)}, {"menuGiantSpinner", static_cast<bool>(e.menuGiantSpinner)},
+      {"menuRewardButton", static_cast<bool>(e.menuRewardButton)}, {"menuRewardPriceText", static_cast<bool>(e.menuRewardPriceText)},
+      {"menuRewardLevelText", static_cast<bool>(e.menuRewardLevelText)}, {"menuRewardPrice", static_cast<bool>(e.menuRewardPrice)},
+      {"menuRewardAd", static_cast<bool>(e.menuRewardAd)}, {"menuRewardSpinner", static_cast<bool>(e.menuRewardSpinner)}, {"logoType", static_cast<bool>(e.logoType)},
+      {"menuLevelText", static_cast<bool>(e.menuLevelText)}, {"tabsParent", static_cast<bool>(e.tabsParent)}, {"seperator", static_cast<bool>(e.seperator)},
+      {"closeTabs", static_cast<bool>(e.closeTabs)}, {"stage", static_cast<bool>(e.stage)}, {"fillerBar", static_cast<bool>(e.fillerBar)},
+      {"progressLevelText", static_cast<bool>(e.progressLevelText)}, {"victoryRewardAmountText", static_cast<bool>(e.victoryRewardAmountText)},
+      {"rewardMultiplier", static_cast<bool>(e.rewardMultiplier)}, {"nextLevel", static_cast<bool>(e.nextLevel)}, {"luckyWheel", static_cast<bool>(e.luckyWheel)},
+      {"luckyWheelAnimator", static_cast<bool>(e.luckyWheelAnimator)}, {"victoryMoney", static_cast<bool>(e.victoryMoney)}, {"coinSpawner", static_cast<bool>(e.coinSpawner)},
+      {"settingPanelAnimator", static_cast<bool>(e.settingPanelAnimator)}, {"settingsButton", static_cast<bool>(e.settingsButton)},
+      {"soundButton", static_cast<bool>(e.soundButton)}, {"vibrateButton", static_cast<bool>(e.vibrateButton)}, {"aboutButton", static_cast<bool>(e.aboutButton)},
+      {"settingsCloseButton", static_cast<bool>(e.settingsCloseButton)}, {"soundImage", static_cast<bool>(e.soundImage)}, {"vibrateImage", static_cast<bool>(e.vibrateImage)},
+      {"about", static_cast<bool>(e.about)}, {"aboutClose", static_cast<bool>(e.aboutClose)}, {"loseRewardAmountText", static_cast<bool>(e.loseRewardAmountText)},
+      {"errorPanelAnimator", static_cast<bool>(e.errorPanelAnimator)}, {"errorMessage", static_cast<bool>(e.errorMessage)},
+      {"menu", static_cast<bool>(f.ui->menu)}, {"gameplay", static_cast<bool>(f.ui->gameplay)}, {"defeat", static_cast<bool>(f.ui->defeat)}, {"victory", static_cast<bool>(f.ui->victory)},
+      {"review panel", f.review && f.review->IsUsable()},
+  };
+  for (auto [name, set] : widgets) EXPECT_TRUE(set) << name;
+  EXPECT_EQ(e.tabs.size(), e.tabsButtons.size());
+  EXPECT_EQ(e.tabs.size() + 1, static_cast<size_t>(e.tabsParent->transform().childCount())) << "the tabs and the separator";
+  EXPECT_EQ(e.progressPoints.size() % 3, 0u) << "the boss points line up with the boss levels";
+  for (const auto* list : {&e.fadeWhenTabsAreUpAnimator, &e.fadeWhenSettingsAreOn, &e.fadeWhenAboutisOn})
+    for (const auto& a : *list) EXPECT_TRUE(a && a->GetComponent<engine::CanvasGroup>()) << "a fading element needs its group";
 }
