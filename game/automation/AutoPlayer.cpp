@@ -18,8 +18,10 @@ constexpr float kSwipeFrom = 0.3f, kSwipeTo = 0.7f;
 // remaining gap each frame, which the cannon's own glide follows without overshooting.
 constexpr float kMetresPerScreen = 7.5f;
 constexpr float kFingerGain = 0.2f;
-// How far up the road the bot looks for zombies and gates, in metres ahead of the cannon.
+// How far up the road the bot looks for gates, and how near a zombie must come before the bot
+// stops feeding the gates and stands in its way, in metres ahead of the cannon.
 constexpr float kLookAhead = 16.0f;
+constexpr float kThreatDistance = 10.0f;
 // After a giant the finger stays up for a moment, as a player's would.
 constexpr int kPauseAfterGiant = 10;
 // Waiting screens are given time to show their buttons before the bot looks for them.
@@ -42,8 +44,8 @@ float AutoPlayer::WantedShift(engine::Scene& scene) const {
   const auto ahead = [&](const engine::Vec3& p) { return glm::dot(p - origin, forward); };
   const auto aside = [&](const engine::Vec3& p) { return glm::dot(p - origin, right); };
 
-  // The zombie closest to the cannon is the threat: stand in its way.
-  float nearest = kLookAhead;
+  // A zombie close to the cannon is the threat: stand in its way.
+  float nearest = kThreatDistance;
   float shift = 0.0f;
   bool threat = false;
   scene.ForEachObjectOfType<NPC>([&](NPC& unit) {
