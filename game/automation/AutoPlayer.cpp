@@ -4,16 +4,24 @@
 
 #include "engine/platform/Input.h"
 #include "game/core/GameManager.h"
+#include "game/level/RoadNode.h"
+#include "game/player/Player.h"
+#include "game/road/NPCMultipliers.h"
+#include "game/units/NPC.h"
 
 namespace {
 // A swipe takes a few frames so the swipe detector sees it move; 40% of the width is well past
 // any threshold a designer would set.
 constexpr int kSwipeFrames = 6;
 constexpr float kSwipeFrom = 0.3f, kSwipeTo = 0.7f;
-// The finger sweeps a fifth of the screen to either side of the centre every 4 seconds of
-// game time: the cannon's full travel is a quarter screen of drag.
-constexpr float kSweepSeconds = 4.0f;
-constexpr float kSweepAmplitude = 0.2f;
+// A drag across the whole screen moves the cannon about 7.5 m; the finger closes a fifth of the
+// remaining gap each frame, which the cannon's own glide follows without overshooting.
+constexpr float kMetresPerScreen = 7.5f;
+constexpr float kFingerGain = 0.2f;
+// How far up the road the bot looks for gates, and how near a zombie must come before the bot
+// stops feeding the gates and stands in its way, in metres ahead of the cannon.
+constexpr float kLookAhead = 16.0f;
+constexpr float kThreatDistance = 10.0f;
 // After a giant the finger stays up for a moment, as a player's would.
 constexpr int kPauseAfterGiant = 10;
 // Waiting screens are given time to show their buttons before the bot looks for them.
@@ -25,6 +33,70 @@ void AutoPlayer::Release(engine::Input& input) {
   const engine::Vec2 p = input.mousePosition();
   input.MouseUp(p);
   fingerDown_ = false;
+}
+
+float AutoPlayer::WantedShift(engine::Scene& scene) const {
+  GameManager* gm = GameManager::instance.get();
+  Player* cannon = gm->player.get();
+  if (!cannon) return 0.0f;
+  const engine::Transform& t = cannon->transform();
+  const engine::Vec3 origin = t.position(), forward = t.forward(), right = t.right();
+  const auto ahead = [&](const engine::Vec3& p) { return glm::dot(p - origin, forward); };
+  const auto aside = [&](const engine::Vec3& p) { return glm::dot(p - origin, right); };
+
+  // A zombie close to the cannon is the threat: stand in its way.
+  float nearest = kThreatDistance;
+  float shift = 0.0f;
+  bool threat = false;
+  scene.ForEachObjectOfType<NPC>([&](NPC& unit) {
+    if (!unit.CompareTag(gm->tagKeys.TAG_ENEMY)) return;
+    const engine::Vec3 p = unit.transform().position();
+    const float d = ahead(p);
+    if (d > 0.0f && d < nearest) {
+      nearest = d;
+      shift = aside(p);
+      threat = true;
+    }
+  });
+  if (threat) return shift;
+
+  // Otherwise the gate with the largest factor ahead, the nearer of equals.
+  int bestFactor = 1;
+  nearest = kLookAhead;
+  bool gate = false;
+  scene.ForEachObjectOfType<NPCMultipliers>([&](NPCMultipliers& g) {
+    if (g.isKillerGate) return;
+    const engine::Vec3 p = g.transform().position();
+    const float d = ahead(p);
+    if (d <= 0.5f || d >= kLookAhead) return;
+    if (g.multiplyValue > bestFactor || (g.multiplyValue == bestFactor && d < nearest)) {
+      bestFactor = g.multiplyValue;
+      nearest = d;
+      shift = aside(p);
+      gate = true;
+    }
+  });
+  if (gate) return shift;
+
+  // Else straight at the first fortress standing.
+  if (RoadNode* node = gm->GetCurrentNode(0))
+    for (const auto& fort : node->forts)
+      if (fort) return aside(fort->position());
+  return 0.0f;
+}
+
+void AutoPlayer::Steer(engine::Scene& scene, engine::Input& input) {
+  const float w = static_cast<float>(input.screenWidth());
+  const float h = static_cast<float>(input.screenHeight());
+  if (!fingerDown_) {
+    fingerX_ = w * 0.5f;  // the press only anchors the drag, so the middle leaves room both ways
+    input.MouseDown({fingerX_, h * 0.25f});
+    fingerDown_ = true;
+    return;
+  }
+  fingerX_ += kFingerGain * WantedShift(scene) * (w / kMetresPerScreen);
+  fingerX_ = engine::Mathf::Clamp(fingerX_, 0.02f * w, 0.98f * w);
+  input.MouseMove({fingerX_, h * 0.25f});
 }
 
 void AutoPlayer::BeforeFrame(engine::Scene& scene) {
@@ -66,18 +138,12 @@ void AutoPlayer::BeforeFrame(engine::Scene& scene) {
         --releaseFrames_;
         return;
       }
-      sweepPhase_ += scene.time().deltaTime / kSweepSeconds;
-      const engine::Vec2 p{w * (0.5f + kSweepAmplitude * std::sin(sweepPhase_ * 2.0f * engine::Mathf::PI)), h * 0.25f};
-      if (!fingerDown_) {
-        input.MouseDown(p);
-        fingerDown_ = true;
-      } else if (gm->GetPlayerEnergy() >= gm->GetPlayerMaxEnergy()) {
-        input.MouseUp(p);  // a full bar: let go to release a giant
-        fingerDown_ = false;
+      if (fingerDown_ && gm->GetPlayerEnergy() >= gm->GetPlayerMaxEnergy()) {
+        Release(input);  // a full bar: let go to release a giant
         releaseFrames_ = kPauseAfterGiant;
-      } else {
-        input.MouseMove(p);
+        return;
       }
+      Steer(scene, input);
       return;
     }
     case GameStates::victory:

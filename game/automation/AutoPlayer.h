@@ -1,9 +1,10 @@
 #pragma once
 // A simple player for headless runs, benchmarks and demos: it swipes to start a level, holds the
-// finger down while sweeping it across the road (so the cannon passes the gates), lets go when the
-// energy bar is full to release a giant, and presses the buttons of the victory and defeat screens.
-// It only feeds engine::Input (and presses buttons through the given callback) — it never reaches
-// into the game's state to win.
+// finger down and drags it across the road — in front of the nearest zombie coming down, else
+// toward the best multiplier gate ahead, else toward the fortress — lets go when the energy bar is
+// full to release a giant, and presses the buttons of the victory and defeat screens. Like a player
+// it only looks at where things stand on the road; it acts through engine::Input (and presses
+// buttons through the given callback) and never changes the game's state to win.
 
 #include <functional>
 #include <string>
@@ -28,6 +29,9 @@ class AutoPlayer {
 
  private:
   void Release(engine::Input& input);
+  void Steer(engine::Scene& scene, engine::Input& input);
+  /// Sideways distance, along the cannon's right, from the cannon to where it should stand.
+  float WantedShift(engine::Scene& scene) const;
 
   PressButton pressButton_;
   bool fingerDown_ = false;
@@ -35,5 +39,5 @@ class AutoPlayer {
   int lastState_ = -1;
   int swipeStep_ = -1;       ///< -1: not swiping; else the frame of the swipe gesture
   int releaseFrames_ = 0;    ///< frames left with the finger up (after a giant release)
-  float sweepPhase_ = 0.0f;  ///< where the finger is in its left-right sweep
+  float fingerX_ = 0.0f;     ///< where the held finger is, in pixels
 };

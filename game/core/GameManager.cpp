@@ -215,8 +215,10 @@ void GameManager::DestroyAllNPCs() {
   if (player->parentGo) TransformEx::Clear(player->parentGo->transform());
 }
 
-void GameManager::GameModePlay(bool transition) {
-  if (player && !playerShared.nodeDetails.empty()) StartSequence(FirstStageTransition(transition));
+bool GameManager::GameModePlay(bool transition) {
+  if (!player || playerShared.nodeDetails.empty()) return false;
+  StartSequence(FirstStageTransition(transition));
+  return true;
 }
 
 void GameManager::GameModeMenu() {

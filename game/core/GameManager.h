@@ -92,7 +92,8 @@ class GameManager : public GenericSingleton<GameManager> {
   void ChangeBG();
   virtual void DestroyAllNPCs();
   void GameModeFreeze() { SetGameState(GameStates::freeze); }
-  void GameModePlay(bool transition);
+  /// Starts the level-start sequence; false when there is no cannon or road to start on.
+  bool GameModePlay(bool transition);
   void GameModeMenu();
   void GameModeGameOver();
 

@@ -14,7 +14,12 @@ void SwipeDetector::DeclareFields(engine::Fields<SwipeDetector>& f) {
 }
 
 void SwipeDetector::Update() {
-  if (!gm || gm->gameState() != GameStates::menu) return;
+  if (!gm) return;
+  if (gm->gameState() != GameStates::menu) {
+    levelStarted_ = false;
+    return;
+  }
+  if (levelStarted_) return;
   if (gm->uiManager && !gm->uiManager->canSwipe) return;
   for (const engine::Touch& touch : engine::Input::Of(scene()).touches()) {
     switch (touch.phase) {
@@ -23,14 +28,14 @@ void SwipeDetector::Update() {
         fingerDownPos = touch.position;
         break;
       case engine::TouchPhase::Moved:
-        if (!detectSwipeAfterRelease) {
+        if (!detectSwipeAfterRelease && !levelStarted_) {
           fingerDownPos = touch.position;
           CheckSwipe();
         }
         break;
       case engine::TouchPhase::Ended:
         fingerDownPos = touch.position;
-        CheckSwipe();
+        if (!levelStarted_) CheckSwipe();
         break;
       default:
         break;
@@ -42,7 +47,7 @@ void SwipeDetector::CheckSwipe() {
   const float dx = std::fabs(fingerDownPos.x - fingerUpPos.x);
   const float dy = std::fabs(fingerDownPos.y - fingerUpPos.y);
   if (dx > SWIPE_THRESHOLD && dx > dy) {
-    gm->GameModePlay(true);
+    levelStarted_ = gm->GameModePlay(true);
     fingerUpPos = fingerDownPos;
   }
 }

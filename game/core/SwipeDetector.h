@@ -16,6 +16,9 @@ class SwipeDetector : public engine::Component {
  private:
   bool detectSwipeAfterRelease = false;  ///< test only when the touch ends
   float SWIPE_THRESHOLD = 20.0f;         ///< least horizontal travel, pixels
+  // The level-start sequence leaves the menu only a frame later, and a quick finger travels past
+  // the threshold on every frame of its swipe: one stay in the menu starts the level once.
+  bool levelStarted_ = false;
 
  public:
   engine::Ref<GameManager> gm;

@@ -98,6 +98,25 @@ TEST(SwipeDetector, NothingStartsWhileTheInterfaceForbidsSwipingOrOutsideTheMenu
   EXPECT_EQ(g.gm().gameState(), GameStates::defeat);
 }
 
+TEST(SwipeDetector, AFastSwipeOverSeveralFramesStartsTheLevelOnce) {
+  GameFixture g;
+  g.Boot();
+  int freezes = 0;
+  const int id = CameraHandler::StateChanged.Connect([&](GameStates s) { freezes += s == GameStates::freeze; });
+  engine::Input& input = engine::Input::Of(g.scene);
+  input.MouseDown({200, 900});
+  g.Frames(1);
+  for (float x = 280; x <= 600; x += 80) {  // past the threshold on every frame
+    input.MouseMove({x, 900});
+    g.Frames(1);
+  }
+  input.MouseUp({600, 900});
+  g.Frames(3);
+  CameraHandler::StateChanged.Disconnect(id);
+  EXPECT_EQ(freezes, 1);
+  EXPECT_EQ(g.gm().gameState(), GameStates::freeze);
+}
+
 TEST(SwipeDetector, WithDetectionAfterReleaseOnlyTheEndOfTheTouchCounts) {
   GameFixture g;
   g.Boot();
