@@ -1,7 +1,5 @@
 #include "game/automation/AutoPlayer.h"
 
-#include <cmath>
-
 #include "engine/platform/Input.h"
 #include "game/core/GameManager.h"
 #include "game/level/RoadNode.h"

@@ -128,8 +128,11 @@ TEST(WholeGame, DISABLED_ABossLevelFromPreparedPreferencesIsWonInItsOneStage) {
   const std::vector<std::string> states = StatesIn(level);
   EXPECT_EQ(Count(states, "celebrate"), 1) << "a single stage";
   EXPECT_EQ(Count(states, "defeat"), 0);
-  for (const json& r : level)
-    if (r.contains("stage")) EXPECT_EQ(r["stage"], 1);
+  for (const json& r : level) {
+    if (r.contains("stage")) {
+      EXPECT_EQ(r["stage"], 1);
+    }
+  }
   for (const json& e : run.Events("analytics")) EXPECT_FALSE(IsProgression(e, "Level3 Stage2", "start"));
   EXPECT_NE(run.FirstWhere("levels", 3), nullptr);
 }
