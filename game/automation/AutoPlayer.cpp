@@ -2,6 +2,7 @@
 
 #include "engine/platform/Input.h"
 #include "game/core/GameManager.h"
+#include "game/economy/Economy.h"
 #include "game/level/RoadNode.h"
 #include "game/player/Player.h"
 #include "game/road/NPCMultipliers.h"
@@ -24,6 +25,11 @@ constexpr float kThreatDistance = 10.0f;
 constexpr int kPauseAfterGiant = 10;
 // Waiting screens are given time to show their buttons before the bot looks for them.
 constexpr int kScreenDelayFrames = 60;
+// In the menu, one purchase every so many frames, as a player taps; the swipe waits until the
+// coins are spent.
+constexpr int kPurchaseEveryFrames = 10;
+constexpr int kMenuSettleFrames = 30;
+constexpr int kSwipeRetryFrames = 120;
 }  // namespace
 
 void AutoPlayer::Release(engine::Input& input) {
@@ -83,6 +89,30 @@ float AutoPlayer::WantedShift(engine::Scene& scene) const {
   return 0.0f;
 }
 
+bool AutoPlayer::BuyUpgrade(engine::Scene& scene) {
+  GameManager* gm = GameManager::instance.get();
+  Economy* economy = gm->economy.get();
+  if (!pressButton_ || !economy) return false;
+  const int balance = gm->playerShared.currencyBalance;
+  struct Upgrade {
+    const std::string& button;
+    int level, cap, price;
+  };
+  // Fire rate and giant power win stages; the reward only pays more for them.
+  const Upgrade upgrades[] = {
+      {fireRateButton, economy->GetFireRateLevel(), economy->GetMaximumFireRateLevel(), economy->CalculateFireRatePrice()},
+      {giantPowerButton, economy->GetGiantPowerLevel(), economy->GetMaximumGiantPowerLevel(), economy->CalculateGiantPowerPrice()},
+      {rewardButton, economy->GetRewardLevel(), economy->GetMaximumRewardLevel(), economy->CalculateRewardPrice()},
+  };
+  const Upgrade* best = nullptr;
+  for (const Upgrade& u : upgrades) {
+    if (u.level >= u.cap || u.price > balance) continue;
+    if (&u == &upgrades[2] && best) break;
+    if (!best || u.price < best->price) best = &u;
+  }
+  return best && pressButton_(scene, best->button);
+}
+
 void AutoPlayer::Steer(engine::Scene& scene, engine::Input& input) {
   const float w = static_cast<float>(input.screenWidth());
   const float h = static_cast<float>(input.screenHeight());
@@ -113,8 +143,15 @@ void AutoPlayer::BeforeFrame(engine::Scene& scene) {
 
   switch (gm->gameState()) {
     case GameStates::menu: {
-      if (swipeStep_ < 0) {
-        if (stateFrames_ < 30) return;  // let the menu settle
+      if (swipeStep_ == -2) {
+        // Swiped: the level starts a frame later. Should the menu have ignored it (a panel up,
+        // say), try again after a while.
+        if (stateFrames_ < retrySwipeAt_) return;
+        swipeStep_ = -1;
+      }
+      if (swipeStep_ == -1) {
+        if (stateFrames_ < kMenuSettleFrames || stateFrames_ % kPurchaseEveryFrames != 0) return;
+        if (BuyUpgrade(scene)) return;
         Release(input);
         swipeStep_ = 0;
       }
@@ -124,7 +161,8 @@ void AutoPlayer::BeforeFrame(engine::Scene& scene) {
       else if (swipeStep_ < kSwipeFrames) input.MouseMove(p);
       else {
         input.MouseUp(p);
-        swipeStep_ = -2;  // one swipe per stay in the menu
+        swipeStep_ = -2;
+        retrySwipeAt_ = stateFrames_ + kSwipeRetryFrames;
         return;
       }
       ++swipeStep_;

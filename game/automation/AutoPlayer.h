@@ -2,7 +2,8 @@
 // A simple player for headless runs, benchmarks and demos: it swipes to start a level, holds the
 // finger down and drags it across the road — in front of the nearest zombie coming down, else
 // toward the best multiplier gate ahead, else toward the fortress — lets go when the energy bar is
-// full to release a giant, and presses the buttons of the victory and defeat screens. Like a player
+// full to release a giant, presses the buttons of the victory and defeat screens, and in the menu
+// spends its coins on the upgrade cards, fire rate and giant power first. Like a player
 // it only looks at where things stand on the road; it acts through engine::Input (and presses
 // buttons through the given callback) and never changes the game's state to win.
 
@@ -26,10 +27,14 @@ class AutoPlayer {
   /// Buttons tried, in order, while the game waits on a screen. The first one that exists is pressed.
   std::vector<std::string> victoryButtons{"NextLevelButton", "LevelRewardButton", "ClaimButton", "ReviewCancelButton"};
   std::vector<std::string> defeatButtons{"RetryButton"};
+  /// The menu's upgrade buttons the bot buys with coins, never with an advertisement.
+  std::string fireRateButton = "FireRateButton", giantPowerButton = "GiantPowerButton", rewardButton = "RewardButton";
 
  private:
   void Release(engine::Input& input);
   void Steer(engine::Scene& scene, engine::Input& input);
+  /// Buys one upgrade the balance covers; false when there is none to buy.
+  bool BuyUpgrade(engine::Scene& scene);
   /// Sideways distance, along the cannon's right, from the cannon to where it should stand.
   float WantedShift(engine::Scene& scene) const;
 
@@ -37,7 +42,8 @@ class AutoPlayer {
   bool fingerDown_ = false;
   int stateFrames_ = 0;      ///< frames spent in the current game state
   int lastState_ = -1;
-  int swipeStep_ = -1;       ///< -1: not swiping; else the frame of the swipe gesture
+  int swipeStep_ = -1;       ///< -1: not swiping; -2: swiped; else the frame of the swipe gesture
+  int retrySwipeAt_ = 0;     ///< menu frame after which an ignored swipe is tried again
   int releaseFrames_ = 0;    ///< frames left with the finger up (after a giant release)
   float fingerX_ = 0.0f;     ///< where the held finger is, in pixels
 };
