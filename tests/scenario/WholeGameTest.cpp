@@ -136,3 +136,13 @@ TEST(WholeGame, DISABLED_ABossLevelFromPreparedPreferencesIsWonInItsOneStage) {
   for (const json& e : run.Events("analytics")) EXPECT_FALSE(IsProgression(e, "Level3 Stage2", "start"));
   EXPECT_NE(run.FirstWhere("levels", 3), nullptr);
 }
+
+TEST(WholeGame, TheBotSpendsItsCoinsOnUpgradesBeforeItStartsALevel) {
+  const GameRun run = RunGame("bot-buys", {"--seed", "1", "--fixed-dt", "0.02", "--seconds", "20", "--autoplay",
+                                           "--quit-on", "freeze", "--set-pref", "currencyBalance=1000"});
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  ASSERT_EQ(run.records.back()["state"], "freeze") << "the level started after the purchases";
+  const int left = run.records.back()["balance"].get<int>();
+  EXPECT_LT(left, 1000 - 2 * 200) << "at least two upgrades of 200 coins or more";
+  EXPECT_GE(left, 0);
+}
