@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/assets/TemplateStore.h"
 #include "engine/core/Log.h"
 #include "engine/devtools/Inspector.h"
 #include "engine/platform/Input.h"
@@ -74,7 +75,14 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
     bool running = true, paused = false, screenshotTaken = false;
     int64_t frame = 0;
     Uint64 last = SDL_GetPerformanceCounter();
+    // Designers edit templates while the game runs; a look at the files once a second is cheap.
+    constexpr Uint64 kTemplateCheckMs = 1000;
+    Uint64 nextTemplateCheck = SDL_GetTicks64() + kTemplateCheckMs;
     while (running) {
+      if (SDL_GetTicks64() >= nextTemplateCheck) {
+        engine::Templates::ReloadChanged();
+        nextTemplateCheck = SDL_GetTicks64() + kTemplateCheckMs;
+      }
       int ww = 0, wh = 0, dw = 0, dh = 0;
       window.Size(ww, wh);
       window.DrawableSize(dw, dh);

@@ -32,6 +32,7 @@ void WriteGameTraceFields(engine::Scene& scene, nlohmann::json& record) {
   const PlayerShared& shared = gm->playerShared;
   record["state"] = engine::EnumName(gm->gameState());
   record["stage"] = shared.currentStage;
+  record["stages"] = gm->IsBossLevel() ? 1 : shared.maxStages;  // a boss level ends after its one stage
   record["node"] = shared.currentNodeIndex;
   record["levels"] = gm->economy ? gm->economy->GetLevelCompleteCount() : 0;
   record["balance"] = shared.currencyBalance;

@@ -31,6 +31,8 @@ class PairFilter final : public btOverlapFilterCallback {
  public:
   explicit PairFilter(const LayerMatrix& matrix) : matrix_(matrix) {}
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) | (p1->m_collisionFilterGroup & p0->m_collisionFilterMask)))
+      return false;
     const PhysicsBody* a = BodyOf(p0->m_clientObject);
     const PhysicsBody* b = BodyOf(p1->m_clientObject);
     if (!a->attached && !b->attached) return false;

@@ -23,6 +23,7 @@ namespace {
 // a few ten-thousandths: the ray is cast a hair longer so that maxDistance is inclusive.
 constexpr float kReach = 1.0f + 1e-5f;
 constexpr float kLongest = 1e5f;
+constexpr btScalar kBoxPad = 0.01f;  // metres
 
 btVector3 WorldNormal(const btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
   return normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -69,6 +70,34 @@ bool Prepare(const Vec3& origin, const Vec3& direction, float maxDistance, Vec3&
   return true;
 }
 
+/// Where the ray from `from` along `to - from` enters the body's tight box, as a fraction of the
+/// ray, or false when it misses the box. The index hands over bodies by their padded broad-phase
+/// boxes; in a crowd most of those a ray crosses it misses, and the exact cast is dear.
+bool EntersBox(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar& entry) {
+  btVector3 lo, hi;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+  // Padded well past the convex cast's own error, so a grazing hit it would report still counts.
+  const btVector3 pad(kBoxPad, kBoxPad, kBoxPad);
+  lo -= pad;
+  hi += pad;
+  const btVector3 d = to - from;
+  btScalar t0 = 0, t1 = 1;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (d[axis] == 0) {
+      if (from[axis] < lo[axis] || from[axis] > hi[axis]) return false;
+      continue;
+    }
+    const btScalar inv = 1 / d[axis];
+    btScalar a = (lo[axis] - from[axis]) * inv, b = (hi[axis] - from[axis]) * inv;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return false;
+  }
+  entry = t0;
+  return true;
+}
+
 }  // namespace
 
 RaycastHit PhysicsWorld::MakeHit(const PhysicsBody& body, int child, float distance, const Vec3& origin,
@@ -93,12 +122,31 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
   rays_->Track(layerMask.bits, bodies_);
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
   const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
-  Closest cb;
+  // The bodies whose boxes the ray enters, nearest entry first: the exact cast then stops at the
+  // first box that starts beyond the closest hit, so a ray into a crowd casts against one or two
+  // bodies, not all it crosses. A hit lies inside its body's box, so the result is the one
+  // testing every body would give.
+  struct Candidate {
+    btScalar entry;
+    const PhysicsBody* body;
+  };
+  static thread_local std::vector<Candidate> candidates;
+  candidates.clear();
   rays_->Query(layerMask.bits, from, to, [&](const PhysicsBody& body) {
-    if (!body.solid || body.trigger || cb.m_closestHitFraction == 0) return;
-    btCollisionObject* o = body.bt.get();
-    btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+    if (!body.solid || body.trigger) return;
+    btScalar entry;
+    if (EntersBox(*body.bt, from, to, entry)) candidates.push_back({entry, &body});
   });
+  // Insertion sort: a ray crosses a handful of boxes, ties keep the index's order (so runs
+  // repeat exactly), and nothing is allocated.
+  for (size_t i = 1; i < candidates.size(); ++i)
+    for (size_t j = i; j > 0 && candidates[j].entry < candidates[j - 1].entry; --j) std::swap(candidates[j], candidates[j - 1]);
+  Closest cb;
+  for (const Candidate& c : candidates) {
+    if (c.entry >= cb.m_closestHitFraction) break;
+    btCollisionObject* o = c.body->bt.get();
+    btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+  }
   if (!cb.hasHit()) return std::nullopt;
   const PhysicsBody& body = *detail::BodyOf(cb.m_collisionObject);
   if (SlotOf(body, cb.child) < 0) return std::nullopt;
@@ -120,6 +168,8 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float ma
   rays_->Query(layerMask.bits, from, to, [&](const PhysicsBody& body) {
     if (!body.solid || body.trigger) return;
     btCollisionObject* o = body.bt.get();
+    btScalar entry;
+    if (!EntersBox(*o, from, to, entry)) return;
     btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
   });
   for (const All::Hit& r : raw) {

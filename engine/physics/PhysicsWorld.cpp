@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletGlue.h"
+#include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/RayIndex.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -37,13 +38,23 @@ btVector3 AngularFactor(RigidbodyConstraints c) {
 bool Same(float a, float b) { return a == b || (a != a && b != b); }
 
 /// Bullet keeps (1 - damping)^dt of a velocity each step; drag is a per-second exponential rate.
+constexpr btScalar kBroadphasePrediction = 1.0f;
+
 float DampingOf(float drag) { return std::clamp(1.0f - std::exp(-std::max(0.0f, drag)), 0.0f, 1.0f); }
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  auto broadphase = std::make_unique<detail::CrowdBroadphase>();
+  // Units walk a few centimetres a step, and each time one leaves its padded box the broad phase
+  // tests it against every box it touches. Stretching the padding along the way a body moves
+  // lets it walk several steps per re-test. Only which pairs reach the narrow phase changes,
+  // never a contact.
+  broadphase->m_prediction = kBroadphasePrediction;
+  broadphase->SetCrowdLayers(detail::CrowdLayersOf(matrix_));
+  crowdBroadphase_ = broadphase.get();
+  broadphase_ = std::move(broadphase);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(btVector3(0, -9.81f, 0));
@@ -84,6 +95,7 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
 
 void PhysicsWorld::SetLayerMatrix(const LayerMatrix& matrix) {
   matrix_ = matrix;
+  crowdBroadphase_->SetCrowdLayers(detail::CrowdLayersOf(matrix_));
   // Bullet consults the filter only when a pair first appears: adding every body again makes
   // the new matrix hold for pairs that exist already.
   for (auto& body : bodies_)
@@ -222,7 +234,11 @@ void PhysicsWorld::UnplaceChildrenOf(Body& rigidBody) {
 
 void PhysicsWorld::AddToBullet(Body& body) {
   if (body.inWorld || !body.bt) return;
-  const uint32_t mask = matrix_.ContactMask(body.layer) | matrix_.TriggerMask(body.layer);
+  // The pair filter reads these first, from the proxies the broad phase already holds in cache:
+  // two solid bodies meet only where the contact table says so, and in a crowd most pairs are
+  // unit and unit, which it then turns away without looking further. Triggers and shapeless
+  // bodies always go on to the full test.
+  const uint32_t mask = body.trigger || !body.solid ? ~0u : matrix_.ContactMask(body.layer);
   world_->addRigidBody(body.bt.get(), static_cast<int>(1u << (body.layer & 31)), static_cast<int>(mask));
   body.inWorld = true;
   triggerBodies_ += body.trigger;

@@ -46,6 +46,7 @@ struct PhysicsBody;
 struct ColliderSlot;
 class PairFilter;
 class RayIndex;
+class CrowdBroadphase;
 class ShapeCache;
 }  // namespace detail
 
@@ -127,6 +128,7 @@ class PhysicsWorld final : public SceneSystem {
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
+  detail::CrowdBroadphase* crowdBroadphase_ = nullptr;  ///< broadphase_, as what it is
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<detail::PairFilter> filter_;

@@ -127,3 +127,23 @@ TEST(Contacts, ARigidBodyAddedToAStaticColliderTakesItOverAndReleasesItWhenRemov
   EXPECT_EQ(hit->gameObject, &crate) << "the collider stays in the world as a static one";
   EXPECT_NEAR(hit->point.y, 1.0f, 0.02f);
 }
+
+TEST(Contacts, UnitsTheMatrixLetsTouchMeetEvenWhenTheyWereMadeBefore) {
+  // Units of one side pass through each other under the game's matrix; switch their contacts on
+  // and a falling one lands on one standing there — bodies made before the change included.
+  PhysicsFixture f;
+  f.Ground();
+  SceneObject& below = f.Unit("below", {0, 0.35f, 0});
+  SceneObject& above = f.Unit("above", {0, 1.5f, 0});
+  f.Frames(2);
+  LayerMatrix m = LayerMatrix::Game();
+  m.SetContacts(Layers::Allied, Layers::Allied, true);
+  f.physics().SetLayerMatrix(m);
+  f.Simulate(1.5f);
+  EXPECT_NEAR(below.transform().position().y, 0.35f, 0.02f);
+  EXPECT_GT(above.transform().position().y, 0.9f) << "stands on the other unit";
+  // And back: the one on top sinks through to the ground.
+  f.physics().SetLayerMatrix(LayerMatrix::Game());
+  f.Simulate(1.5f);
+  EXPECT_NEAR(above.transform().position().y, 0.35f, 0.05f);
+}

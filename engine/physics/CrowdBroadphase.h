@@ -1,0 +1,55 @@
+#pragma once
+// Bullet's tree broad phase, with the crowd kept apart. Solid bodies on layers that never touch
+// each other (the game's units: allied and enemy soldiers and giants) live in a tree of their
+// own, tested only against the rest of the world — roads, walls, gates, zones — and never
+// against one another. In a dense crowd most box overlaps are unit and unit; Bullet would find
+// each of them on every step only for the pair filter to turn it away, so a crowd three times as
+// dense cost several times as much per unit. Every pair that can make a contact or a trigger
+// event is still found: a crowd pair is one the filter refuses anyway.
+// Internal to the physics world.
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include <cstdint>
+
+namespace engine {
+class LayerMatrix;
+}
+
+namespace engine::detail {
+
+class CrowdBroadphase final : public btDbvtBroadphase {
+ public:
+  CrowdBroadphase();
+  ~CrowdBroadphase() override;
+
+  /// Layers (one bit each) whose solid bodies join the crowd: no two of them may make contact.
+  /// Applies to proxies made from now on; the world makes its bodies again when the set changes.
+  void SetCrowdLayers(uint32_t layers) { crowdLayers_ = layers; }
+  uint32_t crowdLayers() const { return crowdLayers_; }
+  int crowdSize() const { return crowd_.m_leaves; }
+
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                 int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher* dispatcher) override;
+  void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+               const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+  void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
+  void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+
+ private:
+  /// Whether a proxy about to be made belongs in the crowd; made proxies carry the answer.
+  bool JoinsCrowd(const btBroadphaseProxy* proxy) const;
+  /// Adds a pair for every box of `tree` that overlaps `leaf`.
+  void PairWith(btDbvt& tree, const btDbvtNode* leaf);
+
+  btDbvt crowd_;
+  uint32_t crowdLayers_ = 0;
+  btAlignedObjectArray<const btDbvtNode*> rayStack_;
+};
+
+/// Layers, taken lowest first, of which no two (nor one with itself) make contact.
+uint32_t CrowdLayersOf(const LayerMatrix& matrix);
+
+}  // namespace engine::detail

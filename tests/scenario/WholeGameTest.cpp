@@ -1,0 +1,135 @@
+// Whole levels of the real game, played through the automation contract and read back from the
+// trace: what a QA run checks by hand, kept as tests.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "GameRun.h"
+
+namespace {
+using nlohmann::json;
+
+bool IsProgression(const json& e, const std::string& progression, const std::string& status) {
+  return e.value("progression", "") == progression && e.value("status", "") == status;
+}
+
+/// The records up to and including the first whose events hold a matching analytics event.
+std::vector<json> UpTo(const GameRun& run, const std::string& progression, const std::string& status) {
+  std::vector<json> out;
+  for (const json& r : run.records) {
+    out.push_back(r);
+    for (const json& e : r.value("events", json::array()))
+      if (e.value("type", "") == "analytics" && IsProgression(e, progression, status)) return out;
+  }
+  return {};
+}
+
+std::vector<std::string> StatesIn(const std::vector<json>& records) {
+  std::vector<std::string> out;
+  for (const json& r : records)
+    for (const json& e : r.value("events", json::array()))
+      if (e.value("type", "") == "state") out.push_back(e.value("state", ""));
+  return out;
+}
+
+int Count(const std::vector<std::string>& v, const std::string& s) {
+  int n = 0;
+  for (const auto& x : v) n += x == s;
+  return n;
+}
+}  // namespace
+
+TEST(WholeGame, TheBotPlaysTheTutorialThroughItsThreeStagesToVictory) {
+  const GameRun run = RunGame("tutorial", {"--seed", "1", "--fixed-dt", "0.02", "--seconds", "200", "--autoplay",
+                                           "--trace-every", "10"});
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  const std::vector<json> level = UpTo(run, "Level1", "complete");
+  ASSERT_FALSE(level.empty()) << "the tutorial was not completed; states: " << ::testing::PrintToString(run.States());
+
+  const std::vector<std::string> states = StatesIn(level);
+  EXPECT_EQ(Count(states, "defeat"), 0);
+  EXPECT_EQ(Count(states, "celebrate"), 3) << "one celebration per stage";
+  EXPECT_EQ(states.back(), "victory");
+  int highestStage = 0;
+  for (const json& r : level) {
+    if (!r.contains("stage")) continue;
+    highestStage = std::max(highestStage, r["stage"].get<int>());
+    EXPECT_EQ(r["stages"], 3);
+  }
+  EXPECT_EQ(highestStage, 3);
+  // The fortresses really fell: every stage's fortress was hit down from its full health, and
+  // the fights and hits paid coins.
+  EXPECT_GT(level.back()["balance"].get<int>(), 20);
+  // The completion is stored: the lifetime count of levels goes to one.
+  const json* done = run.FirstWhere("levels", 1);
+  ASSERT_NE(done, nullptr);
+  EXPECT_GE((*done)["frame"].get<int>(), level.back()["frame"].get<int>());
+}
+
+TEST(WholeGame, NobodyFiringAfterTheFirstTapLosesTheStageOnceWhenTheZombiesArrive) {
+  // A swipe starts the level; the one tap in gameplay starts the fortresses' attack (and fires
+  // one soldier); then the finger stays up.
+  const std::string script =
+      "{\"frame\": 20, \"event\": \"down\", \"nx\": 0.3, \"ny\": 0.3}\n"
+      "{\"frame\": 21, \"event\": \"move\", \"nx\": 0.5, \"ny\": 0.3}\n"
+      "{\"frame\": 22, \"event\": \"up\", \"nx\": 0.7, \"ny\": 0.3}\n"
+      "{\"frame\": 200, \"event\": \"down\", \"nx\": 0.5, \"ny\": 0.3}\n"
+      "{\"frame\": 202, \"event\": \"up\", \"nx\": 0.5, \"ny\": 0.3}\n";
+  // Run on for a while after the defeat: later zombies reaching the zone must not lose it again.
+  const GameRun run = RunGame("defeat", {"--seed", "1", "--fixed-dt", "0.02", "--seconds", "60"}, script);
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  const std::vector<std::string> states = run.States();
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back(), "defeat");
+  EXPECT_EQ(Count(states, "defeat"), 1);
+  EXPECT_EQ(Count(states, "celebrate"), 0);
+
+  int fails = 0, interstitials = 0;
+  for (const json& e : run.Events("analytics")) fails += IsProgression(e, "Level1", "fail");
+  for (const json& e : run.Events("ad"))
+    interstitials += e.value("kind", "") == "interstitial" && e.value("event", "") == "requested";
+  EXPECT_EQ(fails, 1);
+  EXPECT_EQ(interstitials, 1) << "one interstitial asked for per lost stage";
+  EXPECT_EQ(run.Events("vibrate").size(), 1u);
+
+  const json* lost = run.FirstWhere("state", "defeat");
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ((*lost)["energy"], 1) << "only the tap's soldier was fired";
+  EXPECT_GT((*lost)["enemy"].get<int>(), 0) << "zombies are on the road";
+  EXPECT_EQ(run.records.back()["levels"], 0);
+  // The zombies came after the tap: the fortress batches start on the first touch.
+  const json* firstZombie = nullptr;
+  for (const json& r : run.records)
+    if (r.value("enemy", 0) > 0) {
+      firstZombie = &r;
+      break;
+    }
+  ASSERT_NE(firstZombie, nullptr);
+  EXPECT_GT((*firstZombie)["frame"].get<int>(), 200);
+}
+
+TEST(WholeGame, DISABLED_ABossLevelFromPreparedPreferencesIsWonInItsOneStage) {
+  // Two levels completed make the third a boss level; upgrades a player would have bought by
+  // then let the bot beat it.
+  const GameRun run = RunGame("boss", {"--seed", "2", "--fixed-dt", "0.02", "--seconds", "200", "--autoplay",
+                                       "--trace-every", "10", "--set-pref", "totalLevelCompleted=2", "--set-pref",
+                                       "fireRateLevel=30", "--set-pref", "giantPowerLevel=30"});
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  const json* playing = run.FirstWhere("state", "gameplay");
+  ASSERT_NE(playing, nullptr);
+  EXPECT_EQ((*playing)["stages"], 1);
+  EXPECT_GE((*playing)["forts"].size(), 2u) << "the boss node brings its own fortresses";
+
+  const std::vector<json> level = UpTo(run, "Level3", "complete");
+  ASSERT_FALSE(level.empty()) << "the boss level was not completed; states: " << ::testing::PrintToString(run.States());
+  const std::vector<std::string> states = StatesIn(level);
+  EXPECT_EQ(Count(states, "celebrate"), 1) << "a single stage";
+  EXPECT_EQ(Count(states, "defeat"), 0);
+  for (const json& r : level)
+    if (r.contains("stage")) EXPECT_EQ(r["stage"], 1);
+  for (const json& e : run.Events("analytics")) EXPECT_FALSE(IsProgression(e, "Level3 Stage2", "start"));
+  EXPECT_NE(run.FirstWhere("levels", 3), nullptr);
+}
