@@ -1,5 +1,7 @@
 #include "game/automation/AutoPlayer.h"
 
+#include <cmath>
+
 #include "engine/platform/Input.h"
 #include "game/core/GameManager.h"
 #include "game/economy/Economy.h"
@@ -21,6 +23,7 @@ constexpr float kFingerGain = 0.2f;
 // stops feeding the gates and stands in its way, in metres ahead of the cannon.
 constexpr float kLookAhead = 16.0f;
 constexpr float kThreatDistance = 10.0f;
+constexpr float kSameRowMetres = 0.5f;
 // After a giant the finger stays up for a moment, as a player's would.
 constexpr int kPauseAfterGiant = 10;
 // Waiting screens are given time to show their buttons before the bot looks for them.
@@ -64,7 +67,9 @@ float AutoPlayer::WantedShift(engine::Scene& scene) const {
   });
   if (threat) return shift;
 
-  // Otherwise the gate with the largest factor ahead, the nearer of equals.
+  // Otherwise the gate with the largest factor ahead, the nearer of equals. Two equal gates side
+  // by side stand at about the same distance, and which is a hair nearer flips as the cannon
+  // moves: within half a metre the one already more in line wins, so the cannon commits to it.
   int bestFactor = 1;
   nearest = kLookAhead;
   bool gate = false;
@@ -73,10 +78,15 @@ float AutoPlayer::WantedShift(engine::Scene& scene) const {
     const engine::Vec3 p = g.transform().position();
     const float d = ahead(p);
     if (d <= 0.5f || d >= kLookAhead) return;
-    if (g.multiplyValue > bestFactor || (g.multiplyValue == bestFactor && d < nearest)) {
+    if (g.multiplyValue < 2) return;  // nothing to gain
+    const float s = aside(p);
+    const bool better = !gate || g.multiplyValue > bestFactor ||
+                        (g.multiplyValue == bestFactor &&
+                         (d < nearest - kSameRowMetres || (d < nearest + kSameRowMetres && std::fabs(s) < std::fabs(shift))));
+    if (better) {
       bestFactor = g.multiplyValue;
       nearest = d;
-      shift = aside(p);
+      shift = s;
       gate = true;
     }
   });

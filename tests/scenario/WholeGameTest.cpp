@@ -111,7 +111,7 @@ TEST(WholeGame, NobodyFiringAfterTheFirstTapLosesTheStageOnceWhenTheZombiesArriv
   EXPECT_GT((*firstZombie)["frame"].get<int>(), 200);
 }
 
-TEST(WholeGame, DISABLED_ABossLevelFromPreparedPreferencesIsWonInItsOneStage) {
+TEST(WholeGame, ABossLevelFromPreparedPreferencesIsWonInItsOneStage) {
   // Two levels completed make the third a boss level; upgrades a player would have bought by
   // then let the bot beat it.
   const GameRun run = RunGame("boss", {"--seed", "2", "--fixed-dt", "0.02", "--seconds", "200", "--autoplay",
