@@ -70,32 +70,14 @@ bool Prepare(const Vec3& origin, const Vec3& direction, float maxDistance, Vec3&
   return true;
 }
 
-/// Where the ray from `from` along `to - from` enters the body's tight box, as a fraction of the
-/// ray, or false when it misses the box. The index hands over bodies by their padded broad-phase
-/// boxes; in a crowd most of those a ray crosses it misses, and the exact cast is dear.
+/// Where the ray from `from` to `to` enters the body's tight box, as a fraction of the ray, or
+/// false when it misses the box. The index hands over bodies by their padded broad-phase boxes;
+/// in a crowd most of those a ray crosses it misses, and the exact cast is dear. The box is grown
+/// well past the exact cast's own error, so a grazing hit it would report still counts.
 bool EntersBox(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar& entry) {
   btVector3 lo, hi;
   o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
-  // Padded well past the convex cast's own error, so a grazing hit it would report still counts.
-  const btVector3 pad(kBoxPad, kBoxPad, kBoxPad);
-  lo -= pad;
-  hi += pad;
-  const btVector3 d = to - from;
-  btScalar t0 = 0, t1 = 1;
-  for (int axis = 0; axis < 3; ++axis) {
-    if (d[axis] == 0) {
-      if (from[axis] < lo[axis] || from[axis] > hi[axis]) return false;
-      continue;
-    }
-    const btScalar inv = 1 / d[axis];
-    btScalar a = (lo[axis] - from[axis]) * inv, b = (hi[axis] - from[axis]) * inv;
-    if (a > b) std::swap(a, b);
-    t0 = std::max(t0, a);
-    t1 = std::min(t1, b);
-    if (t0 > t1) return false;
-  }
-  entry = t0;
-  return true;
+  return detail::SegmentEntersBox(lo, hi, kBoxPad, from, to - from, entry);
 }
 
 }  // namespace
@@ -122,31 +104,19 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
   rays_->Track(layerMask.bits, bodies_);
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
   const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
-  // The bodies whose boxes the ray enters, nearest entry first: the exact cast then stops at the
-  // first box that starts beyond the closest hit, so a ray into a crowd casts against one or two
-  // bodies, not all it crosses. A hit lies inside its body's box, so the result is the one
-  // testing every body would give.
-  struct Candidate {
-    btScalar entry;
-    const PhysicsBody* body;
-  };
-  static thread_local std::vector<Candidate> candidates;
-  candidates.clear();
-  rays_->Query(layerMask.bits, from, to, [&](const PhysicsBody& body) {
-    if (!body.solid || body.trigger) return;
-    btScalar entry;
-    if (EntersBox(*body.bt, from, to, entry)) candidates.push_back({entry, &body});
-  });
-  // Insertion sort: a ray crosses a handful of boxes, ties keep the index's order (so runs
-  // repeat exactly), and nothing is allocated.
-  for (size_t i = 1; i < candidates.size(); ++i)
-    for (size_t j = i; j > 0 && candidates[j].entry < candidates[j - 1].entry; --j) std::swap(candidates[j], candidates[j - 1]);
+  // Nearest boxes first, and each body's own tight box before Bullet's exact cast: a hit lies
+  // inside its body's box, so a box that begins past the closest hit cannot give a closer one.
+  // The distance is the one testing every body would give; of bodies hit at the very same
+  // distance (a clone standing in its source) the first found wins, on every run alike.
   Closest cb;
-  for (const Candidate& c : candidates) {
-    if (c.entry >= cb.m_closestHitFraction) break;
-    btCollisionObject* o = c.body->bt.get();
+  rays_->QueryNearest(layerMask.bits, from, to, kBoxPad, [&](const PhysicsBody& body, btScalar) {
+    if (!body.solid || body.trigger) return cb.m_closestHitFraction;
+    btCollisionObject* o = body.bt.get();
+    btScalar entry;
+    if (!EntersBox(*o, from, to, entry) || entry >= cb.m_closestHitFraction) return cb.m_closestHitFraction;
     btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
-  }
+    return cb.m_closestHitFraction;
+  });
   if (!cb.hasHit()) return std::nullopt;
   const PhysicsBody& body = *detail::BodyOf(cb.m_collisionObject);
   if (SlotOf(body, cb.child) < 0) return std::nullopt;

@@ -38,8 +38,6 @@ btVector3 AngularFactor(RigidbodyConstraints c) {
 bool Same(float a, float b) { return a == b || (a != a && b != b); }
 
 /// Bullet keeps (1 - damping)^dt of a velocity each step; drag is a per-second exponential rate.
-constexpr btScalar kBroadphasePrediction = 1.0f;
-
 float DampingOf(float drag) { return std::clamp(1.0f - std::exp(-std::max(0.0f, drag)), 0.0f, 1.0f); }
 }  // namespace
 
@@ -47,11 +45,6 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   auto broadphase = std::make_unique<detail::CrowdBroadphase>();
-  // Units walk a few centimetres a step, and each time one leaves its padded box the broad phase
-  // tests it against every box it touches. Stretching the padding along the way a body moves
-  // lets it walk several steps per re-test. Only which pairs reach the narrow phase changes,
-  // never a contact.
-  broadphase->m_prediction = kBroadphasePrediction;
   broadphase->SetCrowdLayers(detail::CrowdLayersOf(matrix_));
   crowdBroadphase_ = broadphase.get();
   broadphase_ = std::move(broadphase);

@@ -5,7 +5,7 @@
 
 namespace engine::detail {
 
-RayIndex::RayIndex() = default;
+RayIndex::RayIndex() { open_.reserve(64); }
 
 RayIndex::~RayIndex() {
   for (PhysicsBody* body : members_) body->rayLeaf = nullptr;
