@@ -161,3 +161,33 @@ TEST(Raycast, CollidersOfOneSizeShareAShapeYetResizeAlone) {
   EXPECT_NEAR(f.physics().Raycast({0, 0, 0}, {0, 0, 1}, 5)->distance, 1.0f, 1e-3f);
   EXPECT_NEAR(f.physics().Raycast({5, 0, 0}, {0, 0, 1}, 5)->distance, 1.5f, 1e-3f);
 }
+
+TEST(Raycast, IntoADenseCrowdItFindsTheNearestOfAllItCrosses) {
+  // Walking units and boxes packed on one layer, some at the very same place; every ray's hit is
+  // the nearest of all the hits along it.
+  PhysicsFixture f;
+  f.Ground();
+  Random random(7);
+  for (int i = 0; i < 300; ++i) {
+    const Vec3 at{random.Range(-2.0f, 2.0f), 0.35f, random.Range(0.0f, 8.0f)};
+    SceneObject& o = i % 3 == 0 ? f.Box("box", at, {0.42f, 0.9f, 0.34f}, Layers::Enemies)
+                                : f.Unit("unit", at, Layers::Enemies, false);
+    o.AddComponent<Walker>().velocity = {0, 0, -random.Range(0.5f, 1.5f)};
+    if (i % 10 == 0) f.Unit("clone", at, Layers::Enemies, false);  // standing in its source
+  }
+  f.Frames(20);
+  std::vector<RaycastHit> all;
+  int hits = 0;
+  for (int i = 0; i < 400; ++i) {
+    const Vec3 origin{random.Range(-2.5f, 2.5f), random.Range(0.1f, 0.8f), random.Range(-1.0f, 4.0f)};
+    const Vec3 direction = glm::normalize(Vec3{random.Range(-0.3f, 0.3f), 0.0f, 1.0f});
+    const LayerMask enemies{1u << Layers::Enemies};
+    const auto hit = f.physics().Raycast(origin, direction, 3.0f, enemies);
+    f.physics().RaycastAll(origin, direction, 3.0f, enemies, all);
+    ASSERT_EQ(hit.has_value(), !all.empty()) << "ray " << i;
+    if (!hit) continue;
+    ++hits;
+    EXPECT_FLOAT_EQ(hit->distance, all.front().distance) << "ray " << i;
+  }
+  EXPECT_GT(hits, 300) << "the crowd is dense: most rays hit";
+}
