@@ -22,10 +22,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/common/SizeList.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Input.h"
@@ -186,12 +186,8 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     if (arg == "--n") {
-      sizes.clear();
-      std::stringstream list(value);
-      for (std::string item; std::getline(list, item, ',');) {
-        if (std::atoi(item.c_str()) <= 0) return Usage();
-        sizes.push_back(std::atoi(item.c_str()));
-      }
+      sizes = ParseSizeList(value);
+      if (sizes.empty()) return Usage();
     } else if (arg == "--frames" && std::atoi(value.c_str()) > 0) {
       frames = std::atoi(value.c_str());
     } else {

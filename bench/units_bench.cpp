@@ -7,15 +7,14 @@
 // One line per N and phase: wall milliseconds per frame and operator-new calls per frame. The
 // march should allocate nothing per unit; the fight allocates for what it creates and destroys.
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/common/AllocationCounter.h"
+#include "bench/common/SizeList.h"
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -24,18 +23,6 @@
 #include "game/core/GameManager.h"
 #include "game/level/RoadNode.h"
 #include "game/units/NPC.h"
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
@@ -79,13 +66,13 @@ Result Run(int n, bool fight, int frames) {
   if (fight) Place(scene, gm, *zombie.root, n / 4, 6.0f, 0.2f, 180.0f);
   for (int i = 0; i < 10; ++i) scene.Tick(kFrame);
 
-  const uint64_t before = gAllocations.load();
+  const uint64_t before = Allocations();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) scene.Tick(kFrame);
   const auto end = std::chrono::steady_clock::now();
   Result r;
   r.msPerFrame = std::chrono::duration<double, std::milli>(end - start).count() / frames;
-  r.allocationsPerFrame = static_cast<double>(gAllocations.load() - before) / frames;
+  r.allocationsPerFrame = static_cast<double>(Allocations() - before) / frames;
   r.alive = static_cast<int>(scene.FindObjectsOfType<NPC>().size());
   return r;
 }
@@ -104,12 +91,8 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     if (arg == "--n") {
-      sizes.clear();
-      std::stringstream list(value);
-      for (std::string item; std::getline(list, item, ',');) {
-        if (std::atoi(item.c_str()) <= 0) return Usage();
-        sizes.push_back(std::atoi(item.c_str()));
-      }
+      sizes = ParseSizeList(value);
+      if (sizes.empty()) return Usage();
     } else if (arg == "--frames" && std::atoi(value.c_str()) > 0) {
       frames = std::atoi(value.c_str());
     } else {

@@ -2,6 +2,7 @@
 // while the cannon drives on at a slide's pace, over the shipped background (its first theme).
 // Prints Google Benchmark lines; allocs_per_step counts operator new calls inside the steps.
 
+#include "bench/common/AllocationCounter.h"
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
@@ -11,8 +12,6 @@
 #include "engine/core/Scene.h"
 #include "game/camera/BGManager.h"
 
-/// operator new calls so far, counted by this program's own allocator (Allocations.cpp).
-uint64_t Allocations();
 
 namespace {
 void BM_RecentreGrid(benchmark::State& state) {

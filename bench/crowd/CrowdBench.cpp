@@ -9,30 +9,15 @@
 // CPU time unless --clock wall.
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CrowdScenario.h"
+#include "bench/common/SizeList.h"
 
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-uint64_t crowd::Allocations() { return gAllocations.load(std::memory_order_relaxed); }
 
 namespace {
 
@@ -59,13 +44,8 @@ int main(int argc, char** argv) {
     if (arg == "--mode" && (value == "engine" || value == "floor")) {
       mode = value;
     } else if (arg == "--n") {
-      sizes.clear();
-      std::stringstream list(value);
-      for (std::string item; std::getline(list, item, ',');) {
-        const int n = std::atoi(item.c_str());
-        if (n <= 0) return Usage();
-        sizes.push_back(n);
-      }
+      sizes = ParseSizeList(value);
+      if (sizes.empty()) return Usage();
     } else if (arg == "--clock" && (value == "cpu" || value == "wall")) {
       crowd::gClock = value == "cpu" ? crowd::Clock::Cpu : crowd::Clock::Wall;
     } else if (arg == "--repeat" && std::atoi(value.c_str()) > 0) {

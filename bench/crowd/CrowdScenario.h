@@ -2,6 +2,7 @@
 // The crowd benchmark's scene, value for value, shared by both ways of running it so that they
 // do exactly the same work: same starting places, same walk, same rays.
 
+#include "bench/common/AllocationCounter.h"
 #include <cstdint>
 #include <ctime>
 
@@ -53,9 +54,6 @@ struct Result {
 
 Result RunEngine(int n);
 Result RunFloor(int n);
-
-/// operator new calls so far; counted by the benchmark's own allocator hooks.
-uint64_t Allocations();
 
 /// Where the timed frames' milliseconds come from: the benchmark thread's own CPU time (the
 /// default: on a shared machine, time spent waiting for a core is not the program's), or the
