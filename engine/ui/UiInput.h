@@ -2,7 +2,7 @@
 // What the game asks the interface about input, and how scripts press its buttons.
 //
 // The interface takes nothing away from Input: a touch that presses a button is still in
-// Input's touches, so code that reads touches as the spec's steering does keeps working. Code
+// Input's touches, so code that reads touches as the cannon's steering does keeps working. Code
 // that wants a press on the interface not to steer too asks TouchBeganOnUi for the touch (or
 // PrimaryPressBeganOnUi for the primary pointer) and skips it.
 
