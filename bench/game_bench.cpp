@@ -5,9 +5,10 @@
 // width) and sends extra zombie batches through the fortresses, until about N units walk, cast
 // their feelers and fight; the fortresses are made tough enough that the stage lasts.
 //
-//   game_bench [--n 200,1000,3000] [--frames F]
+//   game_bench [--n 200,1000,3000] [--frames F] [--repeat R]
 //
-// Each N runs in its own process, so its peak memory is its own. One line per N: wall and CPU
+// Each N runs R times (3 by default), each in its own process so its peak memory is its own; the
+// fastest run is reported. One line per N: wall and CPU
 // milliseconds per frame, CPU microseconds per unit and frame, the crowd during the timed frames,
 // and the peak resident memory. The last lines give the growth of the CPU time per frame from
 // each N to the next, and that over the growth of the crowd: 1 means the cost per unit stays
@@ -172,15 +173,46 @@ Result Run(int target, int frames) {
   return r;
 }
 
+/// Run(n, frames) in a child process, so that its peak memory is its own.
+bool RunInChild(int n, int frames, Result& r) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return false;
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    close(pipeFds[0]);
+    const Result mine = Run(n, frames);
+    char line[256];
+    const int len = std::snprintf(line, sizeof line, "%f %f %f %d %d\n", mine.msPerFrame, mine.cpuMsPerFrame,
+                                  mine.meanUnits, mine.minUnits, mine.maxUnits);
+    if (write(pipeFds[1], line, static_cast<size_t>(len)) != len) _exit(1);
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  char buffer[256] = {};
+  const ssize_t got = read(pipeFds[0], buffer, sizeof buffer - 1);
+  close(pipeFds[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(buffer, "%lf %lf %lf %d %d", &r.msPerFrame, &r.cpuMsPerFrame, &r.meanUnits, &r.minUnits,
+                  &r.maxUnits) != 5)
+    return false;
+  r.peakKiB = usage.ru_maxrss;
+  return true;
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: game_bench [--n 200,1000,3000] [--frames F]\n");
+  std::fprintf(stderr, "usage: game_bench [--n 200,1000,3000] [--frames F] [--repeat R]\n");
   return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> sizes = {200, 1000, 3000};
-  int frames = 300;
+  int frames = 600;
+  int repeat = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -190,43 +222,30 @@ int main(int argc, char** argv) {
       if (sizes.empty()) return Usage();
     } else if (arg == "--frames" && std::atoi(value.c_str()) > 0) {
       frames = std::atoi(value.c_str());
+    } else if (arg == "--repeat" && std::atoi(value.c_str()) > 0) {
+      repeat = std::atoi(value.c_str());
     } else {
       return Usage();
     }
   }
   engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-  std::printf("# game: an ordinary level of data/ played by the bot, %d timed frames of 1/60 s, wall time\n", frames);
+  std::printf("# game: an ordinary level of data/ played by the bot, %d timed frames of 1/60 s, best of %d runs\n",
+              frames, repeat);
   std::fflush(stdout);
   std::vector<std::pair<double, double>> measured;  // mean units, ms per frame
   for (int n : sizes) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return 1;
-    const pid_t child = fork();
-    if (child < 0) return 1;
-    if (child == 0) {
-      close(pipeFds[0]);
-      const Result r = Run(n, frames);
-      char line[256];
-      const int len = std::snprintf(line, sizeof line, "%f %f %f %d %d\n", r.msPerFrame, r.cpuMsPerFrame, r.meanUnits,
-                                    r.minUnits, r.maxUnits);
-      if (write(pipeFds[1], line, static_cast<size_t>(len)) != len) _exit(1);
-      _exit(0);
-    }
-    close(pipeFds[1]);
-    char buffer[256] = {};
-    const ssize_t got = read(pipeFds[0], buffer, sizeof buffer - 1);
-    close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
+    // The same run R times, each in a fresh process; the fastest counts (the runs repeat
+    // exactly, so what differs between them is only what else the machine was doing).
     Result r;
-    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(buffer, "%lf %lf %lf %d %d", &r.msPerFrame, &r.cpuMsPerFrame, &r.meanUnits, &r.minUnits,
-                    &r.maxUnits) != 5) {
-      std::fprintf(stderr, "game_bench: the run with N=%d failed\n", n);
-      return 1;
+    r.cpuMsPerFrame = -1;
+    for (int attempt = 0; attempt < repeat; ++attempt) {
+      Result one;
+      if (!RunInChild(n, frames, one)) {
+        std::fprintf(stderr, "game_bench: the run with N=%d failed\n", n);
+        return 1;
+      }
+      if (r.cpuMsPerFrame < 0 || one.cpuMsPerFrame < r.cpuMsPerFrame) r = one;
     }
-    r.peakKiB = usage.ru_maxrss;
     std::printf(
         "N=%d units_mean=%.0f units_min=%d units_max=%d ms_per_frame=%.3f cpu_ms_per_frame=%.3f us_per_unit=%.2f "
         "peak_MiB=%.1f\n",

@@ -153,6 +153,11 @@ void CrowdBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
   crowd_.collideTV(crowd_.m_root, bounds, visitor);
 }
 
+void CrowdBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+  if (crowd_.m_root) crowd_.optimizeIncremental(1 + (crowd_.m_leaves * m_dupdates) / 100);
+}
+
 void CrowdBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
   btDbvtBroadphase::getBroadphaseAabb(aabbMin, aabbMax);
   if (!crowd_.m_root) return;

@@ -37,6 +37,8 @@ class CrowdBroadphase final : public btDbvtBroadphase {
                const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
   void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
   void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+  /// The base's step, and the same incremental tidying of the crowd's tree the base gives its own.
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
 
  private:
   /// Whether a proxy about to be made belongs in the crowd; made proxies carry the answer.
