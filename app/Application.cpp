@@ -6,11 +6,13 @@
 
 #include <SDL.h>
 
+#include "app/ApplicationPause.h"
 #include "app/WindowRunner.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/core/Log.h"
 #include "engine/platform/ControllerHaptics.h"
 #include "engine/platform/Input.h"
+#include "engine/render/RenderSystem.h"
 
 namespace app {
 
@@ -55,6 +57,7 @@ bool Application::Setup(std::string& error) {
     if (!script_) return false;
   }
   if (!options_.tracePath.empty() && !trace_.Open(options_.tracePath, options_.traceEvery, error)) return false;
+  if (!options_.recordPath.empty() && !recorder_.Open(options_.recordPath, error)) return false;
   trace_.SetGameFields(hooks_.traceFields);
 
   engine::SceneOptions sceneOptions;
@@ -79,6 +82,15 @@ bool Application::Setup(std::string& error) {
     localClock_ = std::make_unique<engine::SceneLocalClock>(*scene_, engine::MakeLocalDateTime(2024, 1, 1));
     scene_->SetService<engine::LocalClock>(localClock_.get());
   }
+  if (options_.monkey) {
+    Monkey::Hooks monkeyHooks;
+    monkeyHooks.pressButton = hooks_.pressButton;
+    monkeyHooks.stateName = hooks_.stateName;
+    monkeyHooks.rareButtons = hooks_.rareButtons;
+    // Its absences are not the player's: a recording leaves them out, as it leaves out the bot.
+    monkeyHooks.focus = [this](bool focused) { SetPaused(!focused); };
+    monkey_ = std::make_unique<Monkey>(options_.monkeySeed, std::move(monkeyHooks));
+  }
   if (hooks_.boot && !hooks_.boot(*scene_)) {
     error = "the game could not start (see the errors above)";
     return false;
@@ -94,14 +106,59 @@ bool Application::WantsMoreFrames() const {
   return true;
 }
 
+void Application::FeedScript(engine::Input& input) {
+  ScriptedInput::Handlers handlers;
+  handlers.pressButton = [this](const std::string& name) {
+    recorder_.Press(comingFrame(), name);
+    return hooks_.pressButton && hooks_.pressButton(*scene_, name);
+  };
+  handlers.focus = [this](bool focused) {
+    recorder_.Focus(comingFrame(), focused);
+    SetPaused(!focused);
+  };
+  handlers.screen = [this, &input](int width, int height) {
+    input.SetScreenSize(width, height);
+    engine::RenderSystem::Of(*scene_).SetViewportSize(width, height);
+  };
+  if (recorder_.isOpen()) {
+    handlers.fed = [this](const ScriptedInput::Event& e, engine::Vec2 pixels) {
+      using Kind = ScriptedInput::Event::Kind;
+      engine::InputEvent event;
+      event.finger = e.finger;
+      event.position = pixels;
+      if (e.kind == Kind::Key) {
+        event.key = ScriptedInput::KeyFromName(e.name).value_or(engine::Key::Escape);
+        if (e.keyState != 0) recorder_.Input(comingFrame(), {engine::InputEvent::Kind::KeyDown, -1, pixels, event.key});
+        if (e.keyState != 1) recorder_.Input(comingFrame(), {engine::InputEvent::Kind::KeyUp, -1, pixels, event.key});
+        return;
+      }
+      event.kind = e.kind == Kind::Down ? engine::InputEvent::Kind::Down
+                   : e.kind == Kind::Move ? engine::InputEvent::Kind::Move
+                                          : engine::InputEvent::Kind::Up;
+      recorder_.Input(comingFrame(), event);
+    };
+  }
+  script_->Feed(comingFrame(), input, handlers);
+}
+
+void Application::SetPaused(bool paused) {
+  SetApplicationPaused(*scene_, paused_, paused, [this](bool now) {
+    if (now) Flush();
+  });
+}
+
 void Application::Frame(float dt) {
   engine::Input& input = engine::Input::Of(*scene_);
-  if (script_) {
-    script_->Feed(scene_->time().frameCount + 1, input, [this](const std::string& name) {
-      return hooks_.pressButton && hooks_.pressButton(*scene_, name);
-    });
+  // A recorded session's frames last what they lasted when it was played.
+  if (script_)
+    if (const std::optional<float> recorded = script_->DeltaTime(comingFrame())) dt = *recorded;
+  if (script_) FeedScript(input);
+  if (recorder_.isOpen()) {
+    recorder_.Screen(comingFrame(), input.screenWidth(), input.screenHeight());
+    recorder_.DeltaTime(comingFrame(), dt);
   }
   if (options_.autoplay) hooks_.autoplay(*scene_);
+  if (monkey_) monkey_->BeforeFrame(*scene_);
   scene_->Tick(dt);
   trace_.AfterFrame(*scene_);
   if (!options_.quitOn.empty() && hooks_.stateName && hooks_.stateName(*scene_) == options_.quitOn) {
@@ -115,6 +172,7 @@ void Application::Flush() {
 }
 
 void Application::Shutdown() {
+  recorder_.Close();
   scene_->SendApplicationQuit();
   Flush();
   trace_.Close(*scene_);
@@ -141,12 +199,18 @@ int Application::Run() {
     WindowLoop loop;
     loop.frame = [this](float dt) { Frame(dt); };
     loop.wantsMoreFrames = [this] { return WantsMoreFrames(); };
-    loop.paused = [this](bool paused) {
-      if (paused) Flush();
+    loop.pause = [this](bool paused) {
+      recorder_.Focus(comingFrame(), !paused);
+      SetPaused(paused);
     };
+    loop.inputFed = [this](const engine::InputEvent& event) { recorder_.Input(comingFrame(), event); };
     const int status = RunWindowed(*scene_, run, loop);
     Shutdown();
     return status;
+  }
+  if (options_.frames < 0 && options_.seconds < 0.0f && script_ && script_->hasDeltaTimes()) {
+    // A recorded session plays to its end.
+    options_.frames = script_->lastDeltaTimeFrame();
   }
   if (options_.frames < 0 && options_.seconds < 0.0f) {
     // A headless run always ends: a bot or a --quit-on state that never comes must not hang CI.

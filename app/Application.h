@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/InputRecorder.h"
+#include "app/Monkey.h"
 #include "app/ScriptedInput.h"
 #include "app/TraceWriter.h"
 #include "engine/audio/AudioDevice.h"
@@ -31,6 +33,8 @@ struct GameHooks {
   std::vector<std::string> stateNames;
   /// Called before each frame when --autoplay is given: decides the bot's input.
   std::function<void(engine::Scene&)> autoplay;
+  /// Buttons the chaos player (--monkey) presses only now and then: those that leave the level.
+  std::vector<std::string> rareButtons;
 };
 
 class Application {
@@ -49,10 +53,15 @@ class Application {
   bool WantsMoreFrames() const;
   /// Saves preferences; runs on quit, on focus loss and when the app goes to the background.
   void Flush();
+  /// Focus lost (true) or regained: the game pauses or resumes and the preferences are saved.
+  void SetPaused(bool paused);
 
  private:
   bool Setup(std::string& error);
   void Shutdown();
+  /// The frame the events fed now take effect in.
+  int64_t comingFrame() const { return scene_->time().frameCount + 1; }
+  void FeedScript(engine::Input& input);
 
   Options options_;
   GameHooks hooks_;
@@ -66,6 +75,9 @@ class Application {
   std::unique_ptr<engine::Scene> scene_;
   std::optional<ScriptedInput> script_;
   TraceWriter trace_;
+  InputRecorder recorder_;
+  std::unique_ptr<Monkey> monkey_;
+  bool paused_ = false;
   bool quitStateReached_ = false;
 };
 

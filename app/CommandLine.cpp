@@ -37,6 +37,9 @@ std::string UsageText() {
          "  --trace-every N     write a trace line every N frames instead (events are kept)\n"
          "  --data DIR          read templates and assets from DIR\n"
          "  --autoplay          a simple bot plays: swipes, fires, steers, presses screen buttons\n"
+         "  --monkey SEED       a chaos player presses random buttons, makes random strokes and loses\n"
+         "                      the focus, reproducibly from SEED (with or without --autoplay)\n"
+         "  --record FILE       write the player's input and each frame's time as an --input script\n"
          "  --quit-on STATE     stop at the first frame in a game state (menu, gameplay, freeze,\n"
          "                      celebrate, victory, defeat)\n"
          "  --verbose           print the game's plain log lines (warnings and errors always print)\n"
@@ -98,6 +101,11 @@ Options ParseCommandLine(int argc, char** argv) {
         o.errors.push_back("--trace-every needs a count from 1, got '" + std::string(v) + "'");
     } else if (arg == "--autoplay") {
       o.autoplay = true;
+    } else if (arg == "--monkey") {
+      if (value(v) && !ParseNumber(v, o.monkeySeed)) o.errors.push_back("--monkey needs a whole number, got '" + std::string(v) + "'");
+      o.monkey = true;
+    } else if (arg == "--record") {
+      if (value(v)) o.recordPath = std::string(v);
     } else if (arg == "--quit-on") {
       if (value(v)) o.quitOn = std::string(v);
     } else if (arg == "--verbose") {

@@ -30,6 +30,9 @@ struct Options {
   bool vsync = true;
   bool inspector = false;           ///< the developer inspector open at start (window runs)
   bool autoplay = false;            ///< a simple bot plays
+  bool monkey = false;              ///< a chaos player presses, strokes and leaves the window at random
+  uint64_t monkeySeed = 0;          ///< its seed
+  std::string recordPath;           ///< the player's input written here as an input script
   std::string quitOn;               ///< stop at the first frame in this game state
   bool verbose = false;             ///< print the game's plain log lines too
   std::vector<std::string> errors;  ///< bad flags, in order

@@ -9,9 +9,7 @@
 #include "engine/core/Log.h"
 
 namespace app {
-namespace {
-
-std::optional<engine::Key> KeyFromName(const std::string& name) {
+std::optional<engine::Key> ScriptedInput::KeyFromName(const std::string& name) {
   static const std::pair<const char*, engine::Key> kKeys[] = {
       {"Escape", engine::Key::Escape}, {"F1", engine::Key::F1},       {"F11", engine::Key::F11},
       {"Space", engine::Key::Space},   {"Enter", engine::Key::Enter}, {"Left", engine::Key::Left},
@@ -22,7 +20,21 @@ std::optional<engine::Key> KeyFromName(const std::string& name) {
   return std::nullopt;
 }
 
-}  // namespace
+const char* ScriptedInput::KeyName(engine::Key key) {
+  switch (key) {
+    case engine::Key::Escape: return "Escape";
+    case engine::Key::F1: return "F1";
+    case engine::Key::F11: return "F11";
+    case engine::Key::Space: return "Space";
+    case engine::Key::Enter: return "Enter";
+    case engine::Key::Left: return "Left";
+    case engine::Key::Right: return "Right";
+    case engine::Key::Up: return "Up";
+    case engine::Key::Down: return "Down";
+    case engine::Key::Count: break;
+  }
+  return "";
+}
 
 std::optional<ScriptedInput> ScriptedInput::Load(const std::string& path, std::string& error) {
   std::ifstream in(path);
@@ -56,7 +68,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
     if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<int64_t>() < 1)
       return fail("\"frame\" must be a whole number from 1");
     e.frame = j["frame"].get<int64_t>();
-    if (!j.contains("event") || !j["event"].is_string()) return fail("\"event\" must be down, move, up, press or key");
+    if (!j.contains("event") || !j["event"].is_string())
+      return fail("\"event\" must be down, move, up, press, key, focus, screen or dt");
     const std::string kind = j["event"].get<std::string>();
     if (kind == "down" || kind == "move" || kind == "up") {
       e.kind = kind == "down" ? Event::Kind::Down : (kind == "move" ? Event::Kind::Move : Event::Kind::Up);
@@ -82,36 +95,90 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
       if (!j.contains("key") || !j["key"].is_string() || !KeyFromName(j["key"].get<std::string>()))
         return fail("a key event needs a \"key\": Escape, F1, F11, Space, Enter, Left, Right, Up or Down");
       e.name = j["key"].get<std::string>();
+      if (j.contains("down")) {
+        if (!j["down"].is_boolean()) return fail("\"down\" must be true or false");
+        e.keyState = j["down"].get<bool>() ? 1 : 0;
+      }
+    } else if (kind == "focus") {
+      e.kind = Event::Kind::Focus;
+      if (!j.contains("focused") || !j["focused"].is_boolean()) return fail("a focus event needs \"focused\": true or false");
+      e.focused = j["focused"].get<bool>();
+    } else if (kind == "screen") {
+      e.kind = Event::Kind::Screen;
+      const auto size = [&](const char* k) { return j.contains(k) && j[k].is_number_integer() && j[k].get<int>() >= 1; };
+      if (!size("width") || !size("height")) return fail("a screen event needs a \"width\" and a \"height\" in pixels, from 1");
+      e.position = {static_cast<float>(j["width"].get<int>()), static_cast<float>(j["height"].get<int>())};
+    } else if (kind == "dt") {
+      e.kind = Event::Kind::DeltaTime;
+      if (!j.contains("dt") || !j["dt"].is_number() || !(j["dt"].get<double>() > 0.0) || j["dt"].get<double>() > 1.0)
+        return fail("a dt line needs \"dt\": seconds above 0, at most 1");
+      e.seconds = j["dt"].get<float>();
+      script.deltaTimes_.emplace_back(e.frame, e.seconds);
+      continue;
     } else {
-      return fail("unknown event \"" + kind + "\" (down, move, up, press or key)");
+      return fail("unknown event \"" + kind + "\" (down, move, up, press, key, focus, screen or dt)");
     }
     script.events_.push_back(std::move(e));
   }
   std::stable_sort(script.events_.begin(), script.events_.end(),
                    [](const Event& a, const Event& b) { return a.frame < b.frame; });
+  std::stable_sort(script.deltaTimes_.begin(), script.deltaTimes_.end());
+  for (size_t i = 1; i < script.deltaTimes_.size(); ++i)
+    if (script.deltaTimes_[i].first == script.deltaTimes_[i - 1].first) {
+      error = source + ": frame " + std::to_string(script.deltaTimes_[i].first) + " has two dt lines";
+      return std::nullopt;
+    }
   return script;
 }
 
+std::optional<float> ScriptedInput::DeltaTime(int64_t frame) const {
+  const auto it = std::lower_bound(deltaTimes_.begin(), deltaTimes_.end(), std::pair<int64_t, float>{frame, 0.0f},
+                                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (it == deltaTimes_.end() || it->first != frame) return std::nullopt;
+  return it->second;
+}
+
 void ScriptedInput::Feed(int64_t frame, engine::Input& input, const std::function<bool(const std::string&)>& pressButton) {
+  Handlers handlers;
+  handlers.pressButton = pressButton;
+  Feed(frame, input, handlers);
+}
+
+void ScriptedInput::Feed(int64_t frame, engine::Input& input, const Handlers& handlers) {
   while (next_ < events_.size() && events_[next_].frame <= frame) {
     const Event& e = events_[next_++];
     engine::Vec2 p = e.position;
     if (e.normalized) p = {p.x * static_cast<float>(input.screenWidth()), p.y * static_cast<float>(input.screenHeight())};
+    bool toInput = true;
     switch (e.kind) {
       case Event::Kind::Down: e.finger < 0 ? input.MouseDown(p) : input.FingerDown(e.finger, p); break;
       case Event::Kind::Move: e.finger < 0 ? input.MouseMove(p) : input.FingerMove(e.finger, p); break;
       case Event::Kind::Up: e.finger < 0 ? input.MouseUp(p) : input.FingerUp(e.finger, p); break;
-      case Event::Kind::Press:
-        if (!pressButton || !pressButton(e.name))
-          engine::Log::Warning("input script line " + std::to_string(e.line) + ": no active button named '" + e.name + "'");
-        break;
       case Event::Kind::Key:
         if (auto k = KeyFromName(e.name)) {
-          input.KeyDown(*k);
-          input.KeyUp(*k);
+          if (e.keyState != 0) input.KeyDown(*k);
+          if (e.keyState != 1) input.KeyUp(*k);
         }
         break;
+      case Event::Kind::Press:
+        toInput = false;
+        if (!handlers.pressButton || !handlers.pressButton(e.name))
+          engine::Log::Warning("input script line " + std::to_string(e.line) + ": no active button named '" + e.name + "'");
+        break;
+      case Event::Kind::Focus:
+        toInput = false;
+        if (handlers.focus) handlers.focus(e.focused);
+        break;
+      case Event::Kind::Screen:
+        toInput = false;
+        if (handlers.screen) handlers.screen(static_cast<int>(e.position.x), static_cast<int>(e.position.y));
+        else input.SetScreenSize(static_cast<int>(e.position.x), static_cast<int>(e.position.y));
+        break;
+      case Event::Kind::DeltaTime:
+        toInput = false;
+        break;
     }
+    if (toInput && handlers.fed) handlers.fed(e, p);
   }
 }
 

@@ -6,10 +6,13 @@
 //   {"frame": 31, "event": "move", "nx": 0.75, "ny": 0.2}   or fractions of the screen
 //   {"frame": 60, "event": "up", "nx": 0.75, "ny": 0.2}
 //   {"frame": 90, "event": "press", "button": "Retry"}       an interface button, by object name
-//   {"frame": 95, "event": "key", "key": "Escape"}
+//   {"frame": 95, "event": "key", "key": "Escape"}           a tap; "down": true/false holds or lets go
+//   {"frame": 99, "event": "focus", "focused": false}        the window loses (or regains) the focus
+//   {"frame": 1, "event": "screen", "width": 540, "height": 960}   the screen's size in pixels
+//   {"frame": 1, "event": "dt", "dt": 0.016667}              how long that frame lasts, in seconds
 //
 // "finger": n makes a touch of that finger instead of the mouse. Events of frame N are applied
-// at the start of frame N (frames count from 1).
+// at the start of frame N (frames count from 1). A recording (--record) writes this format.
 
 #include <cstdint>
 #include <functional>
@@ -25,15 +28,32 @@ namespace app {
 class ScriptedInput {
  public:
   struct Event {
-    enum class Kind { Down, Move, Up, Press, Key };
+    enum class Kind { Down, Move, Up, Press, Key, Focus, Screen, DeltaTime };
     int64_t frame = 0;
     Kind kind = Kind::Down;
     engine::Vec2 position{0, 0};  ///< pixels, or fractions when `normalized`
     bool normalized = false;
     int finger = -1;              ///< -1: the mouse
     std::string name;             ///< button or key name
+    int keyState = -1;            ///< a key: -1 a tap, 1 held down, 0 let go
+    bool focused = true;          ///< a focus event
+    float seconds = 0.0f;         ///< a frame's delta time
     int line = 0;                 ///< where it came from, for messages
   };
+
+  /// Where the events that are not Input's go.
+  struct Handlers {
+    /// Presses an interface button; false when no active, interactable one has that name.
+    std::function<bool(const std::string&)> pressButton;
+    std::function<void(bool focused)> focus;
+    std::function<void(int width, int height)> screen;
+    /// After a pointer or key event went to Input, with the position in pixels.
+    std::function<void(const Event&, engine::Vec2 pixels)> fed;
+  };
+
+  /// A key's name in scripts ("Escape", "Left", ...).
+  static const char* KeyName(engine::Key key);
+  static std::optional<engine::Key> KeyFromName(const std::string& name);
 
   /// Reads a script; on any bad line returns nothing and names the file, line and problem.
   static std::optional<ScriptedInput> Load(const std::string& path, std::string& error);
@@ -43,12 +63,19 @@ class ScriptedInput {
   /// Applies the events of `frame` to the input system. Button presses go to `pressButton`, which
   /// returns false when no active, interactable button of that name exists (logged as a warning).
   void Feed(int64_t frame, engine::Input& input, const std::function<bool(const std::string&)>& pressButton);
+  void Feed(int64_t frame, engine::Input& input, const Handlers& handlers);
+
+  /// The delta time recorded for a frame, or nothing when the script gives none.
+  std::optional<float> DeltaTime(int64_t frame) const;
+  bool hasDeltaTimes() const { return !deltaTimes_.empty(); }
+  int64_t lastDeltaTimeFrame() const { return deltaTimes_.empty() ? 0 : deltaTimes_.back().first; }
 
   const std::vector<Event>& events() const { return events_; }
   int64_t lastFrame() const { return events_.empty() ? 0 : events_.back().frame; }
 
  private:
-  std::vector<Event> events_;  ///< sorted by frame, file order within a frame
+  std::vector<Event> events_;  ///< sorted by frame, file order within a frame (delta times apart)
+  std::vector<std::pair<int64_t, float>> deltaTimes_;  ///< sorted by frame
   size_t next_ = 0;
 };
 

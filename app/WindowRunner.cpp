@@ -17,17 +17,6 @@
 #include "engine/render/WindowEvents.h"
 
 namespace app {
-namespace {
-
-void Pause(engine::Scene& scene, const WindowLoop& loop, bool& paused, bool now) {
-  if (paused == now) return;
-  paused = now;
-  if (now) engine::Input::Of(scene).ReleaseAll();
-  scene.SendApplicationPause(now);
-  if (loop.paused) loop.paused(now);
-}
-
-}  // namespace
 
 int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& loop) {
   engine::Window window;
@@ -72,7 +61,17 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
     engine::Inspector inspector;
     if (std::string why; !inspector.Attach(window.handle(), why)) engine::Log::Warning(why + "; no inspector");
     inspector.SetOpen(run.inspector);
-    bool running = true, paused = false, screenshotTaken = false;
+    bool running = true, screenshotTaken = false;
+    auto pause = [&loop](bool now) {
+      if (loop.pause) loop.pause(now);
+    };
+    auto feed = [&](const SDL_Event& ev, const engine::WindowMetrics& metrics) {
+      if (inspector.HandleEvent(ev)) return;
+      engine::InputEvent event;
+      if (!engine::TranslateInputEvent(ev, metrics, event) || event.kind == engine::InputEvent::Kind::None) return;
+      engine::ApplyInputEvent(event, input);
+      if (loop.inputFed) loop.inputFed(event);
+    };
     int64_t frame = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     // Designers edit templates while the game runs; a look at the files once a second is cheap.
@@ -94,24 +93,24 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
             running = false;
             break;
           case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Pause(scene, loop, paused, true);
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Pause(scene, loop, paused, false);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pause(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) pause(false);
             break;
           case SDL_APP_WILLENTERBACKGROUND:
           case SDL_APP_TERMINATING:
-            Pause(scene, loop, paused, true);
+            pause(true);
             break;
           case SDL_APP_DIDENTERFOREGROUND:
-            Pause(scene, loop, paused, false);
+            pause(false);
             break;
           case SDL_KEYDOWN:
             if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) window.ToggleFullscreen();
             if (!e.key.repeat && e.key.keysym.sym == SDLK_F3) showStats = !showStats;
             if (!e.key.repeat && e.key.keysym.sym == SDLK_F1) inspector.Toggle();
-            if (!inspector.HandleEvent(e)) engine::FeedInputEvent(e, input, metrics);
+            feed(e, metrics);
             break;
           default:
-            if (!inspector.HandleEvent(e)) engine::FeedInputEvent(e, input, metrics);
+            feed(e, metrics);
             break;
         }
       }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Scene.h"
+#include "engine/render/WindowEvents.h"
 
 namespace app {
 
@@ -23,7 +24,10 @@ struct WindowRun {
 struct WindowLoop {
   std::function<void(float dt)> frame;        ///< one frame: scripted input, the tick, the trace
   std::function<bool()> wantsMoreFrames;      ///< false once the run's frame or time limit is reached
-  std::function<void(bool paused)> paused;    ///< after the scene heard of a pause or a resume
+  /// The window lost (true) or regained (false) the focus, or went to or came back from the
+  /// background; the application pauses or resumes the game.
+  std::function<void(bool paused)> pause;
+  std::function<void(const engine::InputEvent&)> inputFed;  ///< a player's event, after Input has it
 };
 
 /// Returns the process exit status: 0 after a normal run, 1 when no window could be opened or

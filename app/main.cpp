@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     for (const auto& entry : EnumInfoOf(GameStates{}).entries) hooks.stateNames.push_back(entry.name);
     auto bot = std::make_shared<AutoPlayer>(hooks.pressButton);
     hooks.autoplay = [bot](engine::Scene& scene) { bot->BeforeFrame(scene); };
+    hooks.rareButtons = {"MenuButton"};
   }
   app::Application application(std::move(options), std::move(hooks));
   return application.Run();

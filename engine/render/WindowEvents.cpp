@@ -22,43 +22,64 @@ bool MapKey(SDL_Keycode code, Key& out) {
 
 }  // namespace
 
-bool FeedInputEvent(const SDL_Event& e, Input& input, const WindowMetrics& m) {
+bool TranslateInputEvent(const SDL_Event& e, const WindowMetrics& m, InputEvent& out) {
   const float sx = m.width > 0 ? float(m.pixelWidth) / m.width : 1.0f;
   const float sy = m.height > 0 ? float(m.pixelHeight) / m.height : 1.0f;
   auto toPixels = [&](int x, int y) { return Vec2{x * sx, m.pixelHeight - y * sy}; };
+  out = InputEvent{};
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       Key k;
       if (e.key.repeat || !MapKey(e.key.keysym.sym, k)) return true;
-      if (e.type == SDL_KEYDOWN) input.KeyDown(k);
-      else input.KeyUp(k);
+      out.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+      out.key = k;
       return true;
     }
     // A touch also arrives as a synthetic mouse event; the finger event already carries it.
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
-      if (e.type == SDL_MOUSEBUTTONDOWN) input.MouseDown(toPixels(e.button.x, e.button.y));
-      else input.MouseUp(toPixels(e.button.x, e.button.y));
+      out.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::Down : InputEvent::Kind::Up;
+      out.position = toPixels(e.button.x, e.button.y);
       return true;
     case SDL_MOUSEMOTION:
-      if (e.motion.which != SDL_TOUCH_MOUSEID) input.MouseMove(toPixels(e.motion.x, e.motion.y));
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+      out.kind = InputEvent::Kind::Move;
+      out.position = toPixels(e.motion.x, e.motion.y);
       return true;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
+    case SDL_FINGERUP:
       // Finger positions are fractions of the window, top-left origin.
-      const int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
-      const Vec2 p{e.tfinger.x * m.pixelWidth, (1.0f - e.tfinger.y) * m.pixelHeight};
-      if (e.type == SDL_FINGERDOWN) input.FingerDown(id, p);
-      else if (e.type == SDL_FINGERMOTION) input.FingerMove(id, p);
-      else input.FingerUp(id, p);
+      out.kind = e.type == SDL_FINGERDOWN     ? InputEvent::Kind::Down
+                 : e.type == SDL_FINGERMOTION ? InputEvent::Kind::Move
+                                              : InputEvent::Kind::Up;
+      out.finger = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+      out.position = {e.tfinger.x * m.pixelWidth, (1.0f - e.tfinger.y) * m.pixelHeight};
       return true;
-    }
     default:
       return false;
   }
+}
+
+void ApplyInputEvent(const InputEvent& e, Input& input) {
+  const bool mouse = e.finger < 0;
+  switch (e.kind) {
+    case InputEvent::Kind::None: break;
+    case InputEvent::Kind::Down: mouse ? input.MouseDown(e.position) : input.FingerDown(e.finger, e.position); break;
+    case InputEvent::Kind::Move: mouse ? input.MouseMove(e.position) : input.FingerMove(e.finger, e.position); break;
+    case InputEvent::Kind::Up: mouse ? input.MouseUp(e.position) : input.FingerUp(e.finger, e.position); break;
+    case InputEvent::Kind::KeyDown: input.KeyDown(e.key); break;
+    case InputEvent::Kind::KeyUp: input.KeyUp(e.key); break;
+  }
+}
+
+bool FeedInputEvent(const SDL_Event& e, Input& input, const WindowMetrics& m) {
+  InputEvent event;
+  if (!TranslateInputEvent(e, m, event)) return false;
+  ApplyInputEvent(event, input);
+  return true;
 }
 
 }  // namespace engine

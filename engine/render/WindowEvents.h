@@ -14,6 +14,20 @@ struct WindowMetrics {
   int pixelWidth = 1, pixelHeight = 1;        ///< framebuffer size
 };
 
+/// One thing an SDL event asks of Input, already in Input's pixels: what a recording keeps.
+struct InputEvent {
+  enum class Kind { None, Down, Move, Up, KeyDown, KeyUp };
+  Kind kind = Kind::None;
+  int finger = -1;       ///< -1: the mouse
+  Vec2 position{0, 0};
+  Key key = Key::Escape;
+};
+
+/// What one event means to Input; false for events that are not input. An input event Input
+/// has no use for (a key repeat, an unmapped key, SDL's mouse copy of a touch) gives Kind::None.
+bool TranslateInputEvent(const SDL_Event& event, const WindowMetrics& metrics, InputEvent& out);
+void ApplyInputEvent(const InputEvent& event, Input& input);
+
 /// Feeds one event to `input`; false for events that are not input.
 bool FeedInputEvent(const SDL_Event& event, Input& input, const WindowMetrics& metrics);
 

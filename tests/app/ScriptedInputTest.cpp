@@ -46,10 +46,51 @@ TEST(ScriptedInput, ABadLineIsRefusedWithItsFileAndLine) {
       {"{\"frame\": 1, \"event\": \"jump\"}\n", "unknown event \"jump\""},
       {"{\"frame\": 1, \"event\": \"press\"}\n", "needs a \"button\""},
       {"{\"frame\": 1, \"event\": \"key\", \"key\": \"Q\"}\n", "needs a \"key\""},
+      {"{\"frame\": 1, \"event\": \"key\", \"key\": \"Left\", \"down\": 1}\n", "\"down\" must be true or false"},
+      {"{\"frame\": 1, \"event\": \"focus\"}\n", "needs \"focused\""},
+      {"{\"frame\": 1, \"event\": \"screen\", \"width\": 0, \"height\": 9}\n", "needs a \"width\""},
+      {"{\"frame\": 1, \"event\": \"dt\", \"dt\": 0}\n", "above 0"},
+      {"{\"frame\": 1, \"event\": \"dt\", \"dt\": 0.1}\n{\"frame\": 1, \"event\": \"dt\", \"dt\": 0.2}\n", "two dt lines"},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(ScriptedInput::Parse(c.text, "s.jsonl", error)) << c.text;
     EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
   }
+}
+
+TEST(ScriptedInput, FocusScreenHeldKeysAndFrameTimesReachTheirHandlers) {
+  std::string error;
+  auto script = ScriptedInput::Parse(
+      "{\"frame\": 1, \"event\": \"screen\", \"width\": 540, \"height\": 960}\n"
+      "{\"frame\": 1, \"event\": \"dt\", \"dt\": 0.0125}\n"
+      "{\"frame\": 2, \"event\": \"key\", \"key\": \"Left\", \"down\": true}\n"
+      "{\"frame\": 2, \"event\": \"down\", \"nx\": 0.5, \"ny\": 0.5}\n"
+      "{\"frame\": 3, \"event\": \"focus\", \"focused\": false}\n"
+      "{\"frame\": 4, \"event\": \"key\", \"key\": \"Left\", \"down\": false}\n"
+      "{\"frame\": 4, \"event\": \"focus\", \"focused\": true}\n",
+      "session.jsonl", error);
+  ASSERT_TRUE(script) << error;
+  SceneFixture f;
+  engine::Input& in = engine::Input::Of(f.scene);
+  std::vector<std::string> seen;
+  ScriptedInput::Handlers handlers;
+  handlers.screen = [&](int w, int h) {
+    in.SetScreenSize(w, h);
+    seen.push_back("screen " + std::to_string(w) + "x" + std::to_string(h));
+  };
+  handlers.focus = [&](bool focused) { seen.push_back(focused ? "focus" : "blur"); };
+  handlers.fed = [&](const ScriptedInput::Event&, engine::Vec2 p) { seen.push_back("fed " + std::to_string(int(p.x))); };
+  std::vector<bool> held;
+  for (int frame = 1; frame <= 4; ++frame) {
+    script->Feed(frame, in, handlers);
+    f.Frames(1);
+    held.push_back(in.GetKey(engine::Key::Left));
+  }
+  // The fraction is of the screen the script set, not of the default one.
+  EXPECT_EQ(seen, (std::vector<std::string>{"screen 540x960", "fed 0", "fed 270", "blur", "fed 0", "focus"}));
+  EXPECT_EQ(held, (std::vector<bool>{false, true, true, false}));
+  EXPECT_EQ(script->DeltaTime(1), 0.0125f);
+  EXPECT_FALSE(script->DeltaTime(2));
+  EXPECT_EQ(script->lastDeltaTimeFrame(), 1);
 }

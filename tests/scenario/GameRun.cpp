@@ -37,13 +37,14 @@ std::vector<std::string> GameRun::States() const {
   return out;
 }
 
-GameRun RunGame(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript) {
+namespace {
+GameRun Run(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript, bool headless) {
   const fs::path dir = fs::path(SCENARIO_WORK_DIR) / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path trace = dir / "trace.jsonl";
-  std::string command = Quote(HORDEWAY_BINARY) + " --headless --prefs " + Quote((dir / "prefs").string()) +
-                        " --trace " + Quote(trace.string());
+  std::string command = Quote(HORDEWAY_BINARY) + (headless ? " --headless" : "") + " --prefs " +
+                        Quote((dir / "prefs").string()) + " --trace " + Quote(trace.string());
   if (!inputScript.empty()) {
     const fs::path script = dir / "input.jsonl";
     std::ofstream(script) << inputScript;
@@ -66,3 +67,14 @@ GameRun RunGame(const std::string& name, const std::vector<std::string>& args, c
     if (!line.empty()) run.records.push_back(nlohmann::json::parse(line, nullptr, false));
   return run;
 }
+}  // namespace
+
+GameRun RunGame(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript) {
+  return Run(name, args, inputScript, true);
+}
+
+GameRun RunGameInWindow(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript) {
+  return Run(name, args, inputScript, false);
+}
+
+std::string ScenarioDir(const std::string& name) { return (fs::path(SCENARIO_WORK_DIR) / name).string(); }

@@ -22,3 +22,9 @@ struct GameRun {
 /// Runs `hordeway --headless` with `args` plus a fresh preferences folder under `name` and a trace.
 /// `inputScript`, when given, is written to a file and passed with --input.
 GameRun RunGame(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript = "");
+
+/// The same in a window (the tests' environment draws offscreen).
+GameRun RunGameInWindow(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript = "");
+
+/// The folder a run named `name` works in (its trace, preferences and input script).
+std::string ScenarioDir(const std::string& name);

@@ -1,0 +1,52 @@
+// The chaos player over a few seeds, with the bot playing: whatever it presses, the trace keeps
+// the game's invariants. scripts/monkey runs many more seeds, longer.
+
+#include <gtest/gtest.h>
+
+#include "GameRun.h"
+#include "TraceInvariants.h"
+
+namespace {
+constexpr const char* kFrames = "6000";  // two minutes of game time at 0.02 s
+}
+
+TEST(ChaosPlayer, TheInvariantsHoldWhateverItPresses) {
+  for (const char* seed : {"1", "2", "3"}) {
+    const std::string name = std::string("monkey-") + seed;
+    const GameRun run = RunGame(name, {"--seed", seed, "--fixed-dt", "0.02", "--autoplay", "--monkey", seed, "--frames", kFrames});
+    trace_check::Options options;
+    options.botPlaying = true;
+    std::string report;
+    for (const auto& v : trace_check::Check(run.records, run.exitStatus, options)) report += "  " + trace_check::Describe(v) + "\n";
+    EXPECT_TRUE(report.empty()) << "seed " << seed << ":\n"
+                                << report << "reproduce: hordeway --headless --seed " << seed
+                                << " --fixed-dt 0.02 --autoplay --monkey " << seed << " --frames " << kFrames
+                                << " --trace t.jsonl; check-trace --bot t.jsonl\n"
+                                << run.output;
+    // It did make mischief of every kind, and said so in the trace.
+    int presses = 0, strokes = 0, absences = 0;
+    for (const auto& e : run.Events("monkey")) {
+      const std::string action = e.value("action", "");
+      presses += action == "press" && e.value("pressed", false);
+      strokes += action == "stroke";
+      absences += action == "focus" && !e.value("focused", true);
+    }
+    EXPECT_GT(presses, 5) << "seed " << seed;
+    EXPECT_GT(strokes, 5) << "seed " << seed;
+    EXPECT_GT(absences, 0) << "seed " << seed;
+  }
+}
+
+TEST(ChaosPlayer, TheSameSeedMakesTheSameRunAndAnotherSeedAnother) {
+  const std::vector<std::string> args = {"--seed", "5", "--fixed-dt", "0.02", "--frames", "1500", "--monkey"};
+  auto with = [&](const char* name, const char* monkeySeed) {
+    std::vector<std::string> a = args;
+    a.push_back(monkeySeed);
+    return RunGame(name, a);
+  };
+  const GameRun a = with("monkey-same-a", "11"), b = with("monkey-same-b", "11"), c = with("monkey-other", "12");
+  ASSERT_EQ(a.exitStatus, 0) << a.output;
+  EXPECT_FALSE(a.Events("monkey").empty());
+  EXPECT_EQ(a.records, b.records);
+  EXPECT_NE(a.Events("monkey"), c.Events("monkey"));
+}
