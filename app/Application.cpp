@@ -75,6 +75,9 @@ bool Application::Setup(std::string& error) {
   // Ads load and show as on a phone; in a window a full-screen ad stays up a second.
   ads_ = std::make_unique<engine::AdNetworkSimulator>();
   ads_->settings.showSeconds = options_.headless ? 0.0f : 1.0f;
+  // A recorded session replays with its ads up as long as they were.
+  if (script_ && script_->adShowSeconds()) ads_->settings.showSeconds = *script_->adShowSeconds();
+  recorder_.AdShowSeconds(ads_->settings.showSeconds);
   ads_->Attach(*scene_, !options_.headless);
   notifications_ = std::make_unique<engine::DesktopNotifications>();
   scene_->SetService<engine::LocalNotifications>(notifications_.get());

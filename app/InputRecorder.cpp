@@ -51,6 +51,8 @@ void InputRecorder::Input(int64_t frame, const engine::InputEvent& e) {
   }
 }
 
+void InputRecorder::AdShowSeconds(float seconds) { Write(1, "ads", {{"showSeconds", seconds}}); }
+
 void InputRecorder::Press(int64_t frame, const std::string& button) { Write(frame, "press", {{"button", button}}); }
 
 void InputRecorder::Focus(int64_t frame, bool focused) { Write(frame, "focus", {{"focused", focused}}); }

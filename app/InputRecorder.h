@@ -24,6 +24,8 @@ class InputRecorder {
   bool Open(const std::string& path, std::string& error);
   bool isOpen() const { return file_ != nullptr; }
 
+  /// How long full-screen ads stay up in this run: a replay shows them as long.
+  void AdShowSeconds(float seconds);
   // Each event is written for the frame it takes effect in.
   void Input(int64_t frame, const engine::InputEvent& event);
   void Press(int64_t frame, const std::string& button);

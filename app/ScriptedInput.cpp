@@ -69,7 +69,7 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
       return fail("\"frame\" must be a whole number from 1");
     e.frame = j["frame"].get<int64_t>();
     if (!j.contains("event") || !j["event"].is_string())
-      return fail("\"event\" must be down, move, up, press, key, focus, screen or dt");
+      return fail("\"event\" must be down, move, up, press, key, focus, screen, dt or ads");
     const std::string kind = j["event"].get<std::string>();
     if (kind == "down" || kind == "move" || kind == "up") {
       e.kind = kind == "down" ? Event::Kind::Down : (kind == "move" ? Event::Kind::Move : Event::Kind::Up);
@@ -115,8 +115,13 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
       e.seconds = j["dt"].get<float>();
       script.deltaTimes_.emplace_back(e.frame, e.seconds);
       continue;
+    } else if (kind == "ads") {
+      if (!j.contains("showSeconds") || !j["showSeconds"].is_number() || j["showSeconds"].get<double>() < 0.0)
+        return fail("an ads line needs \"showSeconds\": seconds from 0");
+      script.adShowSeconds_ = j["showSeconds"].get<float>();
+      continue;
     } else {
-      return fail("unknown event \"" + kind + "\" (down, move, up, press, key, focus, screen or dt)");
+      return fail("unknown event \"" + kind + "\" (down, move, up, press, key, focus, screen, dt or ads)");
     }
     script.events_.push_back(std::move(e));
   }

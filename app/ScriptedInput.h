@@ -10,6 +10,7 @@
 //   {"frame": 99, "event": "focus", "focused": false}        the window loses (or regains) the focus
 //   {"frame": 1, "event": "screen", "width": 540, "height": 960}   the screen's size in pixels
 //   {"frame": 1, "event": "dt", "dt": 0.016667}              how long that frame lasts, in seconds
+//   {"frame": 1, "event": "ads", "showSeconds": 1}           how long a full-screen ad stays up
 //
 // "finger": n makes a touch of that finger instead of the mouse. Events of frame N are applied
 // at the start of frame N (frames count from 1). A recording (--record) writes this format.
@@ -68,6 +69,8 @@ class ScriptedInput {
   /// The delta time recorded for a frame, or nothing when the script gives none.
   std::optional<float> DeltaTime(int64_t frame) const;
   bool hasDeltaTimes() const { return !deltaTimes_.empty(); }
+  /// How long the recorded session's full-screen ads stayed up, when the script says.
+  std::optional<float> adShowSeconds() const { return adShowSeconds_; }
   int64_t lastDeltaTimeFrame() const { return deltaTimes_.empty() ? 0 : deltaTimes_.back().first; }
 
   const std::vector<Event>& events() const { return events_; }
@@ -76,6 +79,7 @@ class ScriptedInput {
  private:
   std::vector<Event> events_;  ///< sorted by frame, file order within a frame (delta times apart)
   std::vector<std::pair<int64_t, float>> deltaTimes_;  ///< sorted by frame
+  std::optional<float> adShowSeconds_;
   size_t next_ = 0;
 };
 

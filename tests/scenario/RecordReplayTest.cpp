@@ -48,7 +48,7 @@ TEST(RecordReplay, AWindowSessionReplaysHeadlessToTheSameTrace) {
     text += line + "\n";
   }
   EXPECT_EQ(dtLines, 360);
-  for (const char* kind : {"\"screen\", \"height\": 480, \"width\": 270", "\"down\"", "\"focused\": false", "\"key\""})
+  for (const char* kind : {"\"screen\", \"height\": 480, \"width\": 270", "\"down\"", "\"focused\": false", "\"key\"", "\"ads\""})
     EXPECT_NE(text.find(kind), std::string::npos) << kind;
 
   // No --frames, no --fixed-dt: the recording says how many frames and how long each lasts.
