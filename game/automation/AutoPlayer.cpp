@@ -180,6 +180,9 @@ void AutoPlayer::BeforeFrame(engine::Scene& scene) {
     }
     case GameStates::gameplay: {
       swipeStep_ = -1;
+      // Someone else's input (a lost focus, another pointer's release) may have lifted the
+      // finger: it goes down again rather than steering a cannon nobody holds.
+      if (fingerDown_ && !input.GetMouseButton(0)) fingerDown_ = false;
       if (releaseFrames_ > 0) {
         --releaseFrames_;
         return;

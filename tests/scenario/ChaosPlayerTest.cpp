@@ -7,11 +7,13 @@
 #include "TraceInvariants.h"
 
 namespace {
-constexpr const char* kFrames = "6000";  // two minutes of game time at 0.02 s
+// Long enough for the bot to win a level through the chaos: 160 s of game time at 0.02 s.
+constexpr const char* kFrames = "8000";
 }
 
 TEST(ChaosPlayer, TheInvariantsHoldWhateverItPresses) {
-  for (const char* seed : {"1", "2", "3"}) {
+  // Seeds that meet a victory screen, the road's end and a defeat with the chaos player about.
+  for (const char* seed : {"2", "15", "47"}) {
     const std::string name = std::string("monkey-") + seed;
     const GameRun run = RunGame(name, {"--seed", seed, "--fixed-dt", "0.02", "--autoplay", "--monkey", seed, "--frames", kFrames});
     trace_check::Options options;

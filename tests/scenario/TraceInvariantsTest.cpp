@@ -107,7 +107,7 @@ TEST(TraceInvariants, EachFaultIsNamed) {
        [](Trace& t) { t.WinLevel().Continue().Frame({{"node", 2}}); },
        trace_check::kOneContinuation},
       {"two payouts for one victory",
-       [](Trace& t) { t.WinLevel().Frame({{"balance", 100}}).Frames(80).Frame({{"balance", 250}}); },
+       [](Trace& t) { t.WinLevel().Frame({{"balance", 100}}).Frames(30).Frame({{"balance", 250}}); },
        trace_check::kOnePayout},
       {"the victory screen waits more than a minute with the bot playing",
        [](Trace& t) { t.WinLevel().Frames(3100); }, trace_check::kNoLongState, true},

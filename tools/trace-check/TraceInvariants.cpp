@@ -112,8 +112,8 @@ class Checker {
     lastCredit_ = -1.0;
   }
 
-  // A payout arrives as a stream of coins landing one after another; a pause of more than a
-  // second between credits starts another payout.
+  // A payout arrives as a stream of coins landing a few frames apart; a pause of more than
+  // 0.4 s between credits starts another payout.
   void Credit(int /*amount*/) {
     if (lastCredit_ < 0.0 || t_ - lastCredit_ > kPayoutGap) {
       if (++payouts_ > 1) Fail(kOnePayout, "a second payout for one victory");
@@ -129,7 +129,7 @@ class Checker {
     return b;
   }
 
-  static constexpr double kPayoutGap = 1.0;
+  static constexpr double kPayoutGap = 0.4;
   const Options& options_;
   std::vector<Violation>& out_;
   int64_t frame_ = 0;
