@@ -106,18 +106,20 @@ void AdMobAdSystem::LoadInterstitial() {
 }
 
 void AdMobAdSystem::ShowInterstitial(InterstitialCompletion c) {
-  if (IsInterstitialReady()) {
-    // A request still waiting is answered once this one stands, so that its completion may
-    // ask for another ad.
-    const bool replacing = std::exchange(interstitialRequested_, true);
-    InterstitialCompletion replaced = std::exchange(onInterstitialCompleted, std::move(c));
-    interstitial->Show();
-    if (replacing) AnswerReplaced(std::move(replaced));
-    return;
-  }
-  // Nothing to show: complete now, and keep nothing pending that a stray event could run again.
+  // A request still waiting is answered once this one stands, so that its completion may ask
+  // for another ad.
+  const bool replacing = interstitialRequested_;
+  InterstitialCompletion replaced = std::move(onInterstitialCompleted);
   onInterstitialCompleted = nullptr;
-  if (c) c();
+  interstitialRequested_ = false;
+  if (IsInterstitialReady()) {
+    onInterstitialCompleted = std::move(c);
+    interstitialRequested_ = true;
+    interstitial->Show();
+  } else if (c) {
+    c();  // nothing to show: complete now, and keep nothing pending that a stray event could run
+  }
+  if (replacing) AnswerReplaced(std::move(replaced));
 }
 
 void AdMobAdSystem::OnInterestialSuccess() { AfterInterstitial(true); }
