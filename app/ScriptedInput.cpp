@@ -1,6 +1,7 @@
 #include "app/ScriptedInput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -110,8 +111,10 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
       e.position = {static_cast<float>(j["width"].get<int>()), static_cast<float>(j["height"].get<int>())};
     } else if (kind == "dt") {
       e.kind = Event::Kind::DeltaTime;
-      if (!j.contains("dt") || !j["dt"].is_number() || !(j["dt"].get<double>() > 0.0) || j["dt"].get<double>() > 1.0)
-        return fail("a dt line needs \"dt\": seconds above 0, at most 1");
+      // A window's frame may last long on a busy machine; the scene cuts what is too long, as it
+      // did when the frame was played.
+      if (!j.contains("dt") || !j["dt"].is_number() || !(j["dt"].get<double>() > 0.0) || !std::isfinite(j["dt"].get<double>()))
+        return fail("a dt line needs \"dt\": seconds above 0");
       e.seconds = j["dt"].get<float>();
       script.deltaTimes_.emplace_back(e.frame, e.seconds);
       continue;
