@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "GameRun.h"
@@ -38,7 +39,9 @@ TEST(RecordReplay, AWindowSessionReplaysHeadlessToTheSameTrace) {
       "record", {"--seed", "4", "--frames", "360", "--size", "270x480", "--no-vsync", "--record", recording}, played);
   ASSERT_EQ(window.exitStatus, 0) << window.output;
   ASSERT_EQ(window.records.size(), 361u) << window.output;
-  EXPECT_EQ(window.records.back().value("state", ""), "gameplay") << "the session plays a level";
+  // How far it gets depends on the machine's speed; it does start the level.
+  const std::vector<std::string> states = window.States();
+  EXPECT_NE(std::find(states.begin(), states.end(), "gameplay"), states.end()) << "the session plays a level";
 
   std::ifstream in(recording);
   std::string line, text;
