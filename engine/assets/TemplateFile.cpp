@@ -52,9 +52,12 @@ TemplateFileSave CheckTemplateSave(const std::string& dataRoot, const std::strin
     text << in.rdbuf();
     original = text.str();
   }
-  out.text = FormatTemplateText(saved, original);
-
   TemplateStore check(dataRoot);
+  out.text = FormatTemplateText(saved, original, [&check](const std::string& instance) {
+    const TemplateResult t = check.Load(instance);
+    return t ? t.root->name() : std::string();
+  });
+
   TemplateResult r = check.LoadText(normal, out.text);
   if (!r) {
     for (const TemplateError& e : r.errors) out.errors.push_back(e.ToString());

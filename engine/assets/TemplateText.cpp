@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/TypeInfo.h"
 
 namespace engine {
@@ -226,7 +227,8 @@ std::string KeyOfValue(const Json& v, size_t index) {
 
 class Writer {
  public:
-  explicit Writer(bool inlineNumberLists) : inlineNumberLists_(inlineNumberLists) {}
+  Writer(bool inlineNumberLists, TemplateRootName rootName)
+      : inlineNumberLists_(inlineNumberLists), rootName_(std::move(rootName)) {}
 
   void Write(const Json& v, const Layout* lay, Place place, int indent, std::string& out) {
     if (lay && lay->kind == Layout::Kind::Scalar && IsScalar(v) && SameScalar(lay->raw, v)) {
@@ -339,17 +341,24 @@ class Writer {
   }
 
   // For each entry of the new list, the old list's item it continues, or nullptr.
-  static std::vector<const Layout::Item*> MatchEntries(const Json& v, const Layout* lay) {
+  std::vector<const Layout::Item*> MatchEntries(const Json& v, const Layout* lay) const {
     std::vector<const Layout::Item*> out(v.size(), nullptr);
     if (!lay) return out;
     std::map<std::string, std::vector<const Layout::Item*>> olds;
     std::map<std::string, size_t> seen;
     for (size_t i = 0; i < lay->items.size(); ++i) {
       const Layout& l = *lay->items[i].value;
-      olds[EntryKey(l.name, l.type, l.instance, i)].push_back(&lay->items[i]);
+      std::string name = l.name;
+      if (name.empty() && !l.instance.empty() && rootName_) name = rootName_(l.instance);
+      olds[EntryKey(name, l.type, l.instance, i)].push_back(&lay->items[i]);
     }
     for (size_t i = 0; i < v.size(); ++i) {
-      const std::string key = KeyOfValue(v[i], i);
+      std::string key = KeyOfValue(v[i], i);
+      // A copy saved without its name is named as its template's root.
+      if (key.starts_with("i:") && rootName_) {
+        const std::string name = rootName_(v[i]["instance"].get<std::string>());
+        if (!name.empty()) key = "n:" + name;
+      }
       const size_t n = seen[key]++;
       auto it = olds.find(key);
       if (it != olds.end() && n < it->second.size()) out[i] = it->second[n];
@@ -365,7 +374,68 @@ class Writer {
     }
   }
 
-  void WriteObject(const Json& v, const Layout* lay, Place place, int indent, std::string& out) {
+  // Keys the file wrote out at their defaults, which the saver leaves out, stay in the file
+  // with that default. Only where a missing key means the default: objects made in this file,
+  // not copies of another template (there it means "as that template has it").
+  Json Augment(const Json& v, const Layout* lay, Place place, bool fresh) const {
+    if (!lay) return v;
+    Json out = v;
+    // A copy named as its template's root was: the saver leaves the name out, the file had it.
+    if (place == Place::Object && !fresh && rootName_ && !v.contains("name") && v.contains("instance") &&
+        v["instance"].is_string())
+      for (const auto& item : lay->items)
+        if (item.key == "name") {
+          const std::string name = rootName_(v["instance"].get<std::string>());
+          if (!name.empty()) out["name"] = name;
+        }
+    if (!fresh) return out;
+    const TypeInfo* type = nullptr;
+    Json defaults = Json::object();
+    if (place == Place::Object) {
+      defaults = {{"tag", "Untagged"}, {"layer", "Default"}, {"active", true}, {"transform", Json::object()}};
+    } else if (place == Place::Transform) {
+      defaults = {{"position", {0, 0, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}};
+    } else if (place == Place::Component) {
+      if (auto it = v.find("type"); it != v.end() && it->is_string()) type = TypeRegistry::Find(it->get<std::string>());
+      if (!type || !type->create) return v;
+      defaults = ComponentDefaults(*type);
+      defaults["enabled"] = true;
+    } else {
+      return v;
+    }
+    for (const auto& item : lay->items) {
+      if (v.contains(item.key)) continue;
+      auto d = defaults.find(item.key);
+      if (d == defaults.end()) continue;
+      // The layer's default is written either way the file wrote it.
+      if (place == Place::Object && item.key == "layer" && item.value->raw == "0") out[item.key] = 0;
+      else out[item.key] = *d;
+    }
+    return out;
+  }
+
+  static Json ComponentDefaults(const TypeInfo& type) {
+    struct None final : FieldSaveContext {
+      Json DescribeReference(const Object*) override { return nullptr; }
+    } none;
+    Json values = Json::object();
+    std::unique_ptr<Component> fresh = type.create();
+    for (const FieldInfo& f : type.Fields()) values[f.name] = f.save(static_cast<const Object*>(fresh.get()), none);
+    return values;
+  }
+
+  void WriteObject(const Json& given, const Layout* lay, Place place, int indent, std::string& out) {
+    const bool parentFresh = fresh_.empty() || fresh_.back();
+    const bool fresh = place == Place::Object ? !given.contains("instance") : parentFresh;
+    const Json v = Augment(given, lay, place, fresh);
+    if (place == Place::Object) fresh_.push_back(fresh);
+    struct Pop {
+      std::vector<bool>* stack;
+      bool on;
+      ~Pop() {
+        if (on) stack->pop_back();
+      }
+    } pop{&fresh_, place == Place::Object};
     if (v.empty() && !HasComments(lay)) {
       out += "{}";
       return;
@@ -427,6 +497,8 @@ class Writer {
   }
 
   bool inlineNumberLists_;
+  TemplateRootName rootName_;
+  std::vector<bool> fresh_;  ///< for each object being written: made in this file (not a copy)
 };
 
 // Whether the file writes its lists of numbers on one line: the habit of most of them.
@@ -450,14 +522,14 @@ bool InlineHabit(const Layout* lay, bool fallback) {
 
 }  // namespace
 
-std::string FormatTemplateText(const Json& value, std::string_view original) {
+std::string FormatTemplateText(const Json& value, std::string_view original, const TemplateRootName& rootName) {
   std::vector<std::string> head, tail;
   std::unique_ptr<Layout> layout;
   if (!original.empty()) layout = Reader(original).Document(head, tail);
   if (!layout) head.clear(), tail.clear();
   std::string out;
   for (const std::string& c : head) out += c + "\n";
-  Writer writer(InlineHabit(layout.get(), true));
+  Writer writer(InlineHabit(layout.get(), true), rootName);
   std::string body;
   // The root is an object of the template; anything else is written as it comes.
   if (value.is_object()) {

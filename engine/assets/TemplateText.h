@@ -11,6 +11,7 @@
 //     the file's habit (one line or one number a line).
 // Comments of a key or entry that is gone go with it.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,12 @@
 
 namespace engine {
 
+/// The name of the root of the template at a data path ("" when unknown): a copy named as its
+/// template's root is saved without its name, and the file may have written it.
+using TemplateRootName = std::function<std::string(const std::string& path)>;
+
 /// `value` as template text laid out like `original` (the file's previous text; empty or
 /// unreadable: the project's usual layout, two spaces a level, short lists on one line).
-std::string FormatTemplateText(const Json& value, std::string_view original = {});
+std::string FormatTemplateText(const Json& value, std::string_view original = {}, const TemplateRootName& rootName = {});
 
 }  // namespace engine
