@@ -43,8 +43,6 @@ EditorSession::~EditorSession() {
   playtest_.reset();
   editor_.reset();
   scene_.reset();
-  engine::Templates::Clear();
-  document_.store().Clear();
 }
 
 bool EditorSession::Open(std::vector<std::string>& errors) {

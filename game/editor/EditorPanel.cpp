@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "game/editor/Playtest.h"
 #include "game/editor/RoadEditor.h"
+#include "game/level/RoadNode.h"
 
 namespace {
 
@@ -92,8 +93,11 @@ void EditorPanel::FileSection(RoadEditor& editor, EditorRequests& requests) {
     inMazesKnown_ = true;
     inMazesPath_ = doc.path();
   }
+  const RoadNode* node = doc.root() ? doc.root()->GetComponent<RoadNode>() : nullptr;
   if (inMazes_) {
     ImGui::TextDisabled("in the level builder's list of mazes");
+  } else if (!node || node->levelType != LevelType::Level) {
+    ImGui::TextDisabled("not an ordinary node: the game manager lists it by hand");
   } else if (ImGui::Button("Add to the level builder's mazes")) {
     std::string error;
     if (doc.AddToMazes(error)) {
@@ -228,7 +232,7 @@ void EditorPanel::SelectionSection(RoadEditor& editor) {
     engine::Vec3 v;
   };
   const engine::Vec3 euler = t.localEulerAngles();
-  auto signedAngle = [](float a) { return a > 180.0f ? a - 360.0f : a; };
+  auto signedAngle = [](float a) { return (a > 180.0f ? a - 360.0f : a) + 0.0f; };  // + 0: no "-0.000"
   const Row rows[] = {{"position", t.localPosition()},
                       {"rotation", {signedAngle(euler.x), signedAngle(euler.y), signedAngle(euler.z)}},
                       {"scale", t.localScale()}};
@@ -267,10 +271,11 @@ void EditorPanel::PaletteSection(RoadEditor& editor, const std::vector<PaletteEn
 }
 
 void EditorPanel::BuildPlaytest(const Playtest& playtest, const std::string& nodePath, EditorRequests& requests) {
-  ImGui::SetNextWindowPos({10, 10}, ImGuiCond_Always);
+  // Bottom left, clear of the game's coin counter and stage dots at the top.
+  ImGui::SetNextWindowPos({10, ImGui::GetIO().DisplaySize.y - 10}, ImGuiCond_Always, {0, 1});
   ImGui::SetNextWindowBgAlpha(0.8f);
   ImGui::Begin("Play-test", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove);
-  ImGui::Text("%s, %d levels completed, %s", nodePath.c_str(), playtest.options().levelsCompleted,
+  ImGui::Text("%s, levels completed: %d, %s", nodePath.c_str(), playtest.options().levelsCompleted,
               playtest.options().bot ? "the bot plays" : "you play");
   ImGui::Text("run %zu: %.1f s", playtest.runs().size() + 1, playtest.runSeconds());
   const auto& runs = playtest.runs();

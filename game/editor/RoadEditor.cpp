@@ -130,6 +130,16 @@ void RoadEditor::Rebuild() {
   std::vector<const SceneObject*> docTree, viewTree;
   engine::CollectTree(*root, docTree);
   engine::CollectTree(copy, viewTree);
+  const size_t copied = viewTree.size();  // the document's objects, before the previews
+  // An ordinary node's fortress is placed by the game when the node starts: shown where it
+  // will stand, to be seen but not picked.
+  if (const RoadNode* node = root->GetComponent<RoadNode>();
+      node && node->levelType == LevelType::Level && node->fortressTransform && node->attachmentTransform) {
+    SceneObject& fort = scene_.Instantiate(node->fortressTransform->gameObject(), &copy.transform());
+    fort.transform().SetLocalPosition(node->attachmentTransform->localPosition() + node->fortAttachmentOffset);
+    fort.transform().SetLocalRotation(node->attachmentTransform->localRotation());
+    engine::CollectTree(fort, viewTree);
+  }
   for (const SceneObject* v : viewTree)
     for (const auto& c : v->components())
       if (&c->Type() != &engine::Transform::StaticType() && !KeptInView(*c)) c->SetEnabled(false);
@@ -139,7 +149,7 @@ void RoadEditor::Rebuild() {
 
   // The copy has the document's shape, object for object.
   std::unordered_map<const SceneObject*, SceneObject*> docToView;
-  for (size_t i = 0; i < std::min(docTree.size(), viewTree.size()); ++i)
+  for (size_t i = 0; i < std::min(docTree.size(), copied); ++i)
     docToView[docTree[i]] = const_cast<SceneObject*>(viewTree[i]);
   for (const SceneObject* d : docTree) {
     if (d == root) continue;
@@ -195,11 +205,12 @@ void RoadEditor::PlaceCamera() {
     const float halfFov = 0.5f * cam.fieldOfView * engine::Mathf::Deg2Rad;
     const float aspect = std::max(0.1f, cam.aspect());
     const float visible = std::max(0.2f, 1.0f - panelFraction_);
-    const float halfAlong = 0.5f * length + 1.5f, halfAcross = 4.5f;
+    // Past the far end too, where the fortresses stand.
+    const float halfAlong = 0.5f * length + 3.0f, halfAcross = 4.5f;
     const float height = std::max(halfAlong / std::tan(halfFov), halfAcross / (std::tan(halfFov) * aspect * visible));
     // The road in the middle of what the panel leaves free.
     const float worldWidth = 2.0f * height * std::tan(halfFov) * aspect;
-    t.SetPosition({0.5f * panelFraction_ * worldWidth, height, 0.5f * length});
+    t.SetPosition({0.5f * panelFraction_ * worldWidth, height, 0.5f * length + 1.5f});
     t.SetEulerAngles({90, 0, 0});
   } else {
     Vec3 target{0, 0, 1.5f};
@@ -208,10 +219,7 @@ void RoadEditor::PlaceCamera() {
         target = node->startPosition->transform().localPosition();
     t.SetPosition(target + kPlayOffset);
     t.SetForward(glm::normalize(target + kPlayAim - (target + kPlayOffset)));
-    const float halfFov = 0.5f * cam.fieldOfView * engine::Mathf::Deg2Rad;
-    const float distance = glm::length(kPlayAim - kPlayOffset);
-    const float worldWidth = 2.0f * distance * std::tan(halfFov) * std::max(0.1f, cam.aspect());
-    t.SetPosition(t.position() + t.right() * (0.5f * panelFraction_ * worldWidth));
+
   }
 }
 
