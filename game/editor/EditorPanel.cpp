@@ -158,11 +158,9 @@ void EditorPanel::FieldRow(RoadEditor&, const std::string& id, const engine::Jso
       ImGui::EndCombo();
     }
   } else if (value.is_number_integer()) {
+    // Enter or a step button commits; typing alone does not.
     int i = value.get<int>();
-    ImGui::InputInt(label, &i);
-    value = i;
-    active = ImGui::IsItemActive();
-    done = ImGui::IsItemDeactivatedAfterEdit();
+    if (ImGui::InputInt(label, &i, 1, 10, ImGuiInputTextFlags_EnterReturnsTrue)) commit(i);
   } else if (value.is_number()) {
     float f = value.get<float>();
     ImGui::DragFloat(label, &f, std::max(0.005f, std::fabs(f) * 0.01f));
@@ -183,8 +181,9 @@ void EditorPanel::FieldRow(RoadEditor&, const std::string& id, const engine::Jso
   } else {
     // Anything else (references, assets, lists, records) is typed as its template JSON.
     std::string& text = texts_[id];
-    if (!ImGui::IsItemActive() && editing_.find(id) == editing_.end()) text = value.dump();
-    if (ImGui::InputText(label, &text, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (editing_.find(id) == editing_.end()) text = value.dump();  // not being typed: show what is
+    const bool entered = ImGui::InputText(label, &text, ImGuiInputTextFlags_EnterReturnsTrue);
+    if (entered || ImGui::IsItemDeactivatedAfterEdit()) {
       engine::Json parsed = engine::Json::parse(text, nullptr, false);
       if (parsed.is_discarded()) parsed = engine::Json(text);  // a bare word is a string
       commit(parsed);

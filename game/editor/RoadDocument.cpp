@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/assets/AssetStore.h"
 #include "engine/core/Component.h"
@@ -11,6 +13,14 @@
 namespace {
 
 constexpr const char* kGameManager = "core/game_manager.json";
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // A coordinate as a designer types it: four decimals, no float noise.
 engine::Json Tidy(float v) {
@@ -108,6 +118,8 @@ bool RoadDocument::Open(const std::string& path, std::vector<std::string>& error
   root_ = r.root;
   json_ = store_.Save(*root_);
   savedJson_ = isNew_ ? engine::Json() : json_;
+  diskText_ = isNew_ ? std::string() : ReadText(std::filesystem::path(store_.dataRoot()) / normal);
+  overwriteWarned_ = false;
   ++revision_;
   return true;
 }
@@ -418,10 +430,20 @@ engine::Json RoadDocument::FieldValue(const engine::Component& component, const 
 // ---- saving ----------------------------------------------------------------------------------
 
 engine::TemplateFileSave RoadDocument::Save() {
+  const std::filesystem::path file = std::filesystem::path(store_.dataRoot()) / path_;
+  if (ReadText(file) != diskText_ && !overwriteWarned_) {
+    overwriteWarned_ = true;
+    engine::TemplateFileSave refused;
+    refused.errors.push_back(path_ + " changed on disk since it was opened here; save again to overwrite it, or save "
+                             "under another name to keep both");
+    return refused;
+  }
   engine::TemplateFileSave out = engine::SaveTemplateFile(store_.dataRoot(), path_, json_);
   if (out.ok) {
     savedJson_ = json_;
     isNew_ = false;
+    diskText_ = out.text;
+    overwriteWarned_ = false;
   }
   return out;
 }
@@ -447,6 +469,8 @@ engine::TemplateFileSave RoadDocument::SaveAs(const std::string& path) {
     root_ = r.root;
     savedJson_ = json_;
     isNew_ = false;
+    diskText_ = out.text;
+    overwriteWarned_ = false;
     ++revision_;
   }
   return out;

@@ -87,6 +87,8 @@ class RoadDocument {
 
   // ---- saving ------------------------------------------------------------------------------
   /// Writes the node to its file (checked first: a node that would not load is not written).
+  /// A file changed on disk since it was opened or saved here (by hand, by another editor) is
+  /// not overwritten by the first save, which says so; a second save overwrites it.
   engine::TemplateFileSave Save();
   /// Writes it under a new data path instead, which becomes the document's path.
   engine::TemplateFileSave SaveAs(const std::string& path);
@@ -118,4 +120,6 @@ class RoadDocument {
   engine::Json savedJson_;
   std::vector<Step> undo_, redo_;
   int revision_ = 0;
+  std::string diskText_;          ///< the file as it was opened or last saved here; "" when none
+  bool overwriteWarned_ = false;  ///< the last save was refused for a change on disk
 };

@@ -335,7 +335,12 @@ void RoadEditor::Update() {
       v->transform().SetLocalPosition(local);
     }
   }
-  if (pressed_ && (input.GetMouseButtonUp(0) || !input.GetMouseButton(0))) {
+  if (pressed_ && !input.GetMouseButtonUp(0) && !input.GetMouseButton(0)) {
+    // A cancelled press (focus lost) is no release: the drag is abandoned, the view put back.
+    pressed_ = dragging_ = false;
+    builtRevision_ = -1;
+  }
+  if (pressed_ && input.GetMouseButtonUp(0)) {
     pressed_ = false;
     if (dragging_ && selection_) {
       dragging_ = false;

@@ -287,6 +287,17 @@ TEST(RoadEditorSave, ANewNodeIsSavedUnderItsNameAndJoinsTheMazes) {
     EXPECT_TRUE(doc.InMazes());
     ASSERT_TRUE(doc.AddToMazes(error)) << "already there: nothing to do";
 
+    // Changed on disk behind the editor's back: the first save says so, a second overwrites.
+    std::ofstream(data.root / "road/maze_test_new.json", std::ios::app) << "// a note made by hand\n";
+    ASSERT_TRUE(doc.Move(rig.EntryNamed("Gate X3"), {0.5f, 0, 9}, error)) << error;
+    const engine::TemplateFileSave refused = doc.Save();
+    EXPECT_FALSE(refused.ok);
+    ASSERT_FALSE(refused.errors.empty());
+    EXPECT_NE(refused.errors.front().find("changed on disk"), std::string::npos) << refused.errors.front();
+    EXPECT_NE(ReadAll(data.root / "road/maze_test_new.json").find("a note made by hand"), std::string::npos);
+    EXPECT_TRUE(doc.Save().ok);
+    EXPECT_FALSE(doc.dirty());
+
     // Saved under a second name too; the first file stays.
     ASSERT_TRUE(doc.SaveAs("road/maze_test_copy.json").ok);
     EXPECT_EQ(doc.path(), "road/maze_test_copy.json");
