@@ -28,7 +28,7 @@ enum class EditorCommand {
   ToggleView, TurnLeft, TurnRight, Duplicate, Delete, Undo, Redo, Save, PlaytestBot, PlaytestPlayer, StopPlaytest
 };
 
-/// The editor without a window: the document, its view, the play-test, and the commands.
+/// The editor without a window: the edited node, its view, the play-test, and the commands.
 class EditorSession {
  public:
   explicit EditorSession(const Options& options);

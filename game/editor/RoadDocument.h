@@ -1,7 +1,7 @@
 #pragma once
 // The road node a designer is editing: its template as the saver writes it, the loaded tree of
 // that text, and the history of changes. Every change goes through one gate: the new text is
-// loaded in place into the document's own template store, and a change that would not load is
+// loaded in place into a template store of its own, and a change that would not load is
 // refused with the loader's errors (file, object, component and field), leaving the node as it
 // was. Undo and redo step through the accepted versions.
 //
@@ -90,7 +90,7 @@ class RoadDocument {
   /// A file changed on disk since it was opened or saved here (by hand, by another editor) is
   /// not overwritten by the first save, which says so; a second save overwrites it.
   engine::TemplateFileSave Save();
-  /// Writes it under a new data path instead, which becomes the document's path.
+  /// Writes it under a new data path instead, which becomes the path edited from then on.
   engine::TemplateFileSave SaveAs(const std::string& path);
   /// Adds the node to the game manager's list of ordinary nodes (core/game_manager.json
   /// `mazes`) and saves that file; false with `error` when it cannot, true when it is there.
@@ -98,7 +98,7 @@ class RoadDocument {
   /// Whether the game manager's `mazes` list names this node.
   bool InMazes() const;
 
-  /// The store the document loads into; its other templates (the gates it copies) come from
+  /// The store the edited node loads into; its other templates (the gates it copies) come from
   /// the data folder.
   engine::TemplateStore& store() { return store_; }
   std::string dataRoot() const { return store_.dataRoot(); }

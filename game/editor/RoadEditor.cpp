@@ -130,7 +130,7 @@ void RoadEditor::Rebuild() {
   std::vector<const SceneObject*> docTree, viewTree;
   engine::CollectTree(*root, docTree);
   engine::CollectTree(copy, viewTree);
-  const size_t copied = viewTree.size();  // the document's objects, before the previews
+  const size_t copied = viewTree.size();  // the edited node's objects, before the previews
   // An ordinary node's fortress is placed by the game when the node starts: shown where it
   // will stand, to be seen but not picked.
   if (const RoadNode* node = root->GetComponent<RoadNode>();
@@ -147,7 +147,7 @@ void RoadEditor::Rebuild() {
   copy.GetComponentsInChildren(gates, true);
   for (const NPCMultipliers* gate : gates) DressGate(*gate);
 
-  // The copy has the document's shape, object for object.
+  // The copy has the edited tree's shape, object for object.
   std::unordered_map<const SceneObject*, SceneObject*> docToView;
   for (size_t i = 0; i < std::min(docTree.size(), copied); ++i)
     docToView[docTree[i]] = const_cast<SceneObject*>(viewTree[i]);

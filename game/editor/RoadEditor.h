@@ -4,11 +4,11 @@
 // commands. A click selects what is under it (a ray from the camera through the pointer,
 // against the bounds of what each entry of the file draws); dragging the selection moves it on
 // the road plane, snapped to lanes across and rows along the road; the release is one step of
-// the document's history. Everything else (turn, duplicate, delete, palette, fields, undo) is a
+// the edit history. Everything else (turn, duplicate, delete, palette, fields, undo) is a
 // call, which the window binds to keys and the panel to buttons.
 //
-// The view is a copy of the document's tree with the game's behaviour switched off (nothing
-// fires, spawns or moves; gates still show their factor); it is rebuilt whenever the document
+// The view is a copy of the edited tree with the game's behaviour switched off (nothing
+// fires, spawns or moves; gates still show their factor); it is rebuilt whenever the node
 // changes. Objects without anything to draw (the standing point, the far end, empty groups) get
 // a small marker so they can be clicked too.
 
@@ -40,7 +40,7 @@ class RoadEditor {
   RoadEditor(const RoadEditor&) = delete;
   RoadEditor& operator=(const RoadEditor&) = delete;
 
-  /// Once a frame, after the scene's tick: rebuilds the view when the document changed, then
+  /// Once a frame, after the scene's tick: rebuilds the view when the node changed, then
   /// reads the pointer (select on press, drag while held, commit on release).
   void Update();
 

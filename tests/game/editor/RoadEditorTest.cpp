@@ -256,7 +256,7 @@ TEST(RoadEditorHistory, EveryActionUndoesAndRedoesInOrder) {
     ASSERT_TRUE(rig.editor->Redo());
     EXPECT_EQ(doc.json(), states[i]) << "after redoing " << labels[i - 1];
   }
-  // The view follows the document: the deleted mine is not drawn, the duplicated gate is.
+  // The view follows every change: the deleted mine is not drawn, the duplicated gate is.
   rig.Frame();
   rig.Frame();
   const std::string maze = "Editor View/" + doc.root()->name() + "/Maze/";
