@@ -26,10 +26,14 @@ void UiNavigator::DeclareFields(engine::Fields<UiNavigator>& f) {
   f.Add("preferredFocus", &UiNavigator::preferredFocus);
   f.Add("backButtons", &UiNavigator::backButtons);
   f.Add("stickThreshold", &UiNavigator::stickThreshold);
+  f.Add("playHint", &UiNavigator::playHint);
+  f.Add("keyboardPlayText", &UiNavigator::keyboardPlayText);
+  f.Add("padPlayText", &UiNavigator::padPlayText);
 }
 
 void UiNavigator::Start() {
   ui_ = GetComponent<UIManager>();
+  if (playHint) swipeText_ = playHint->text;
   // The overlay first, so the frame is drawn over it too.
   if (pauseOverlayTemplate) {
     engine::SceneObject& copy = scene().Instantiate(pauseOverlayTemplate->gameObject(), &transform());
@@ -65,6 +69,8 @@ UiNavigator::Presses UiNavigator::Read() {
   p.back = in.GetKeyDown(Key::Escape) || in.GetKeyDown(Key::Backspace) || in.GetPadButtonDown(PadButton::B);
   p.pause = in.GetKeyDown(Key::Escape) || in.GetPadButtonDown(PadButton::Start);
   p.any = p.dir != Vec2{0, 0} || p.confirm || p.back;
+  for (int b = 0; b < static_cast<int>(PadButton::Count); ++b) p.pad = p.pad || in.GetPadButtonDown(static_cast<PadButton>(b));
+  p.pad = p.pad || tilt != Vec2{0, 0};
   return p;
 }
 
@@ -76,6 +82,11 @@ void UiNavigator::Update() {
   bool pointer = in.GetMouseButtonDown(0);
   for (const engine::Touch& t : in.touches()) pointer = pointer || t.phase == engine::TouchPhase::Began;
   if (pointer) shown_ = false;
+  if (p.any) padUsed_ = p.pad;
+  struct AtEnd {
+    UiNavigator* nav;
+    ~AtEnd() { nav->UpdatePlayHint(); }
+  } atEnd{this};  // whichever way this frame's work ends
   auto hideFrame = [&] {
     if (focusFrame) focusFrame->Hide();
   };
@@ -200,6 +211,12 @@ void UiNavigator::Confirm() {
   } else if (GameManager* gm = ui_->gm.get(); gm && gm->sDetector) {
     gm->sDetector->TryStartLevel();
   }
+}
+
+void UiNavigator::UpdatePlayHint() {
+  if (!playHint) return;
+  const std::string& wanted = !shown_ ? swipeText_ : (padUsed_ ? padPlayText : keyboardPlayText);
+  if (playHint->text != wanted) playHint->text = wanted;
 }
 
 void UiNavigator::Back() {

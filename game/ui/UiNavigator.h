@@ -17,6 +17,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 class FocusFrame;
 class PauseMenu;
@@ -33,6 +34,9 @@ class UiNavigator : public engine::Component {
   std::vector<std::string> preferredFocus;             ///< names taking the focus first, in order
   std::vector<std::string> backButtons;                ///< names back presses, the first present
   float stickThreshold = 0.6f;                         ///< stick tilt that counts as a direction
+  engine::Ref<engine::Text> playHint;                  ///< the play hint's text, told how to play by key or pad
+  std::string keyboardPlayText = "PRESS ENTER TO PLAY";
+  std::string padPlayText = "PRESS  A  TO PLAY";
   engine::Ref<FocusFrame> focusFrame;                  ///< the copy in the scene
   engine::Ref<PauseMenu> pauseMenu;                    ///< the copy in the scene
 
@@ -57,6 +61,7 @@ class UiNavigator : public engine::Component {
   struct Presses {
     engine::Vec2 dir{0, 0};
     bool confirm = false, back = false, pause = false, any = false;
+    bool pad = false;  ///< a controller's press among them
   };
   Presses Read();
   void CollectStops();
@@ -66,11 +71,15 @@ class UiNavigator : public engine::Component {
   int DefaultStop() const;
   void Confirm();
   void Back();
+  /// The play hint says what the player has in hand; a touch or click brings back the swipe.
+  void UpdatePlayHint();
 
   engine::Ref<UIManager> ui_;
   engine::Ref<engine::RectTransform> focus_;
   std::vector<Stop> stops_;
   std::vector<engine::Button*> scratch_;
   bool shown_ = false;
+  bool padUsed_ = false;          ///< the last press the focus answered came from a controller
+  std::string swipeText_;         ///< the play hint's own text, for pointer players
   engine::Vec2 stickHeld_{0, 0};  ///< the direction the stick stands in, so one tilt is one step
 };

@@ -9,6 +9,7 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiInput.h"
 #include "game/core/GameManager.h"
@@ -76,9 +77,12 @@ TEST(KeyboardAndPad, AConfirmPressInTheMenuStartsTheLevelUnderTheSwipesRules) {
 
 TEST(KeyboardAndPad, DirectionsMoveTheFocusAmongWhatATapCouldPressAndATapHidesIt) {
   PadFixture g;
+  engine::Text& hint = *g.nav().playHint;
+  const std::string swipeText = hint.text;
   g.Tap(Key::Down);
   ASSERT_EQ(g.Focused(), "SwipeHint") << "the first press only shows the focus";
   ASSERT_TRUE(g.nav().focusFrame->shown());
+  EXPECT_EQ(hint.text, g.nav().keyboardPlayText) << "the hint says how to play with what is in hand";
   g.Tap(Key::Down);
   const std::set<std::string> cards{"TabButton", "FireRateButton", "GiantPowerButton", "RewardButton"};
   EXPECT_EQ(cards.count(g.Focused()), 1u) << g.Focused() << ": the upgrade cards lie below the hint";
@@ -106,9 +110,12 @@ TEST(KeyboardAndPad, DirectionsMoveTheFocusAmongWhatATapCouldPressAndATapHidesIt
   g.Frames(1);
   EXPECT_FALSE(g.gm().uiManager->isSettingsOpen);
 
+  g.Pad(PadButton::DpadDown);
+  EXPECT_EQ(hint.text, g.nav().padPlayText);
   g.in().MouseDown({540, 300});
   g.Frames(1);
   EXPECT_FALSE(g.nav().focusFrame->shown()) << "a tap or click puts the focus away";
+  EXPECT_EQ(hint.text, swipeText);
   g.in().MouseUp({540, 300});
   g.Frames(1);
 }
