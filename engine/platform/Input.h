@@ -1,5 +1,5 @@
 #pragma once
-// Touches, the mouse and a few keys, as game code reads them in a frame.
+// Touches, the mouse, a few keys and game controllers, as game code reads them in a frame.
 //
 // Positions are in screen pixels with the origin at the bottom-left corner (y grows upward).
 // The window (SDL) and scripted input (tests, --input files) feed events at any time; they

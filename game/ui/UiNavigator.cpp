@@ -114,6 +114,11 @@ void UiNavigator::Update() {
     return;
   }
   const bool wasShown = focusFrame && focusFrame->shown();
+  // Between presses the focus only needs checking; the stops are gathered when something asks.
+  if (!p.any && acts && FocusStillLive()) {
+    if (focusFrame) focusFrame->Show(focus_->screenRect());
+    return;
+  }
   CollectStops();
   int current = IndexOf(focus_.get());
   if (current < 0) current = DefaultStop();
@@ -137,6 +142,14 @@ bool UiNavigator::Reachable(const engine::Button& button) const {
   if (r.size.x <= 0.0f || r.size.y <= 0.0f) return false;
   engine::UISystem& uiSystem = engine::UISystem::Of(scene());
   return engine::UISystem::HandlerOf(uiSystem.Raycast(r.center())) == &button;
+}
+
+bool UiNavigator::FocusStillLive() const {
+  if (!focus_) return false;
+  if (focus_.get() == playTarget.get()) return PlayTargetLive();
+  const engine::Button* button = focus_->GetComponent<engine::Button>();
+  const engine::Button* hudMenu = ui_ ? ui_->uiElemetns.ingameMenuButton.get() : nullptr;
+  return button && button != hudMenu && Reachable(*button);
 }
 
 bool UiNavigator::PlayTargetLive() const {

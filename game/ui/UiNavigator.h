@@ -67,6 +67,7 @@ class UiNavigator : public engine::Component {
   void CollectStops();
   bool Reachable(const engine::Button& button) const;
   bool PlayTargetLive() const;
+  bool FocusStillLive() const;
   int IndexOf(const engine::RectTransform* rect) const;
   int DefaultStop() const;
   void Confirm();
