@@ -154,8 +154,12 @@ bool UiNavigator::FocusStillLive() const {
 
 bool UiNavigator::PlayTargetLive() const {
   const GameManager* gm = ui_ ? ui_->gm.get() : nullptr;
-  return gm && gm->gameState() == GameStates::menu && ui_->canSwipe && gm->sDetector && playTarget &&
-         playTarget->gameObject().activeInHierarchy() && engine::CanvasGroup::AlphaAbove(playTarget->transform()) > 0.0f;
+  if (!gm || gm->gameState() != GameStates::menu || !ui_->canSwipe || !gm->sDetector || !playTarget ||
+      !playTarget->gameObject().activeInHierarchy() || engine::CanvasGroup::AlphaAbove(playTarget->transform()) <= 0.0f)
+    return false;
+  // Uncovered: a panel opening over it (swipes are still allowed for a moment then) hides it.
+  const engine::Graphic* over = engine::UISystem::Of(scene()).Raycast(playTarget->screenRect().center());
+  return !over || over->transform().IsChildOf(playTarget->transform());
 }
 
 void UiNavigator::CollectStops() {

@@ -99,9 +99,13 @@ TEST(KeyboardAndPad, DirectionsMoveTheFocusAmongWhatATapCouldPressAndATapHidesIt
 
   // With the settings open only its card's buttons are stops, and back closes it.
   ASSERT_TRUE(engine::PressButton(g.scene, "SettingsButton"));
-  g.Simulate(1.0f);
+  g.Frames(4);
   ASSERT_TRUE(g.gm().uiManager->isSettingsOpen);
+  ASSERT_TRUE(g.gm().uiManager->canSwipe) << "swipes stay allowed for a moment after it opens";
   const std::set<std::string> card{"SoundButton", "VibrateButton", "AboutButton", "SettingsCloseButton"};
+  g.Tap(Key::Down);
+  EXPECT_EQ(card.count(g.Focused()), 1u) << g.Focused() << ": the covered play hint is no stop";
+  g.Simulate(1.0f);
   for (engine::Key k : {Key::Down, Key::Down, Key::Up, Key::Right, Key::Left, Key::S, Key::W}) {
     g.Tap(k);
     EXPECT_EQ(card.count(g.Focused()), 1u) << g.Focused();
