@@ -31,19 +31,18 @@ void Input::PadAxisMove(PadAxis a, float value) {
   queue_.push_back({EventKind::PadAxis, static_cast<int>(a), {}, false, std::clamp(value, -1.0f, 1.0f)});
 }
 
-void Input::ReleasePad() {
-  for (int b = 0; b < static_cast<int>(PadButton::Count); ++b)
-    if (pad_[b]) PadButtonUp(static_cast<PadButton>(b));
-  for (int a = 0; a < static_cast<int>(PadAxis::Count); ++a)
-    if (axes_[a] != 0.0f) PadAxisMove(static_cast<PadAxis>(a), 0.0f);
-}
+void Input::ReleaseAll() { queue_.push_back({EventKind::CancelAll, 0, {}, false}); }
 
-void Input::ReleaseAll() {
-  ReleasePad();
-  for (const Touch& t : touches_)
-    if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) FingerCancel(t.fingerId);
-  for (int k = 0; k < static_cast<int>(Key::Count); ++k)
-    if (keys_[k]) KeyUp(static_cast<Key>(k));
+void Input::CancelEverything() {
+  for (Touch& t : touches_)
+    if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) t.phase = TouchPhase::Canceled;
+  // Whatever held the pointer (a finger, or the mouse once a touch device is in use) lets go of
+  // it without a release.
+  pointerHeld_ = false;
+  pointerFinger_ = -1;
+  std::fill(std::begin(keys_), std::end(keys_), false);
+  std::fill(std::begin(pad_), std::end(pad_), false);
+  std::fill(std::begin(axes_), std::end(axes_), 0.0f);
 }
 
 void Input::OnFrameStart() {
@@ -64,6 +63,10 @@ void Input::OnFrameStart() {
 }
 
 void Input::Apply(const Event& e) {
+  if (e.kind == EventKind::CancelAll) {
+    CancelEverything();
+    return;
+  }
   if (e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp) {
     const bool down = e.kind == EventKind::KeyDown;
     if (down && !keys_[e.id]) keysDown_[e.id] = true;
@@ -131,11 +134,15 @@ void Input::Apply(const Event& e) {
       break;
     case EventKind::Move: pointerPosition_ = e.position; break;
     case EventKind::Up:
-    case EventKind::Cancel:
       if (pointerHeld_) pointerUp_ = true;
       pointerHeld_ = false;
       pointerFinger_ = -1;
-      if (e.kind == EventKind::Up) pointerPosition_ = e.position;
+      pointerPosition_ = e.position;
+      break;
+    case EventKind::Cancel:
+      // Taken away, not let go of: no release for it.
+      pointerHeld_ = false;
+      pointerFinger_ = -1;
       break;
     default: break;
   }
