@@ -35,8 +35,8 @@ class UiNavigator : public engine::Component {
   std::vector<std::string> backButtons;                ///< names back presses, the first present
   float stickThreshold = 0.6f;                         ///< stick tilt that counts as a direction
   engine::Ref<engine::Text> playHint;                  ///< the play hint's text, told how to play by key or pad
-  std::string keyboardPlayText = "PRESS ENTER TO PLAY";
-  std::string padPlayText = "PRESS  A  TO PLAY";
+  std::string keyboardPlayText = "ENTER TO PLAY";
+  std::string padPlayText = "PRESS A TO PLAY";
   engine::Ref<FocusFrame> focusFrame;                  ///< the copy in the scene
   engine::Ref<PauseMenu> pauseMenu;                    ///< the copy in the scene
 
