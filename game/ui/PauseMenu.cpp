@@ -68,7 +68,9 @@ void PauseMenu::Close() {
 
 bool PauseMenu::CanGoToMenu() const {
   const engine::Button* hud = ui ? ui->uiElemetns.ingameMenuButton.get() : nullptr;
-  return open_ && menuQueuedFrame_ < 0 && hud && hud->gameObject().activeInHierarchy() && hud->IsInteractable();
+  const GameManager* gm = Game();
+  return open_ && menuQueuedFrame_ < 0 && gm && gm->IsStageInPlay() && hud && hud->gameObject().activeInHierarchy() &&
+         hud->IsInteractable();
 }
 
 bool PauseMenu::GoToMenu() {
