@@ -9,6 +9,7 @@
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/Log.h"
 #include "engine/devtools/Inspector.h"
+#include "engine/platform/Gamepad.h"
 #include "engine/platform/Input.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderSystem.h"
@@ -253,6 +254,7 @@ int RunWindow(EditorSession& session, const Options& options) {
       }
     });
     imgui.SetOpen(options.inspector);
+    engine::Gamepads gamepads;  // a designer may play-test with a controller
     int64_t frame = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     bool running = true, screenshotTaken = false;
@@ -275,6 +277,7 @@ int RunWindow(EditorSession& session, const Options& options) {
           if (e.key.keysym.sym == SDLK_F11) window.ToggleFullscreen();
           if (e.key.keysym.sym == SDLK_F1) imgui.Toggle();
         }
+        if (gamepads.HandleEvent(e, input)) continue;
         if (imgui.HandleEvent(e)) continue;
         EditorCommand command;
         if (e.type == SDL_KEYDOWN && !e.key.repeat && KeyCommand(e.key, session.playtest() != nullptr, command)) {
