@@ -131,8 +131,9 @@ void Application::FeedScript(engine::Input& input) {
       event.position = pixels;
       if (e.kind == Kind::Key) {
         event.key = ScriptedInput::KeyFromName(e.name).value_or(engine::Key::Escape);
-        if (e.keyState != 0) recorder_.Input(comingFrame(), {engine::InputEvent::Kind::KeyDown, -1, pixels, event.key});
-        if (e.keyState != 1) recorder_.Input(comingFrame(), {engine::InputEvent::Kind::KeyUp, -1, pixels, event.key});
+        using Hold = ScriptedInput::Event::Hold;
+        if (e.hold != Hold::Up) recorder_.Input(comingFrame(), {engine::InputEvent::Kind::KeyDown, -1, pixels, event.key});
+        if (e.hold != Hold::Down) recorder_.Input(comingFrame(), {engine::InputEvent::Kind::KeyUp, -1, pixels, event.key});
         return;
       }
       event.kind = e.kind == Kind::Down ? engine::InputEvent::Kind::Down

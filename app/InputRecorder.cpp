@@ -46,7 +46,7 @@ void InputRecorder::Input(int64_t frame, const engine::InputEvent& e) {
     }
     case Kind::KeyDown:
     case Kind::KeyUp:
-      Write(frame, "key", {{"key", ScriptedInput::KeyName(e.key)}, {"down", e.kind == Kind::KeyDown}});
+      Write(frame, "key", {{"key", ScriptedInput::KeyName(e.key)}, {"state", e.kind == Kind::KeyDown ? "down" : "up"}});
       return;
   }
 }

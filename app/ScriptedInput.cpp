@@ -10,30 +10,71 @@
 #include "engine/core/Log.h"
 
 namespace app {
-std::optional<engine::Key> ScriptedInput::KeyFromName(const std::string& name) {
-  static const std::pair<const char*, engine::Key> kKeys[] = {
+namespace {
+
+constexpr std::pair<const char*, engine::Key> kKeys[] = {
       {"Escape", engine::Key::Escape}, {"F1", engine::Key::F1},       {"F11", engine::Key::F11},
       {"Space", engine::Key::Space},   {"Enter", engine::Key::Enter}, {"Left", engine::Key::Left},
       {"Right", engine::Key::Right},   {"Up", engine::Key::Up},       {"Down", engine::Key::Down},
+      {"A", engine::Key::A},           {"D", engine::Key::D},         {"W", engine::Key::W},
+      {"S", engine::Key::S},           {"Backspace", engine::Key::Backspace},
+};
+
+std::optional<engine::PadButton> PadButtonFromName(const std::string& name) {
+  static const std::pair<const char*, engine::PadButton> kButtons[] = {
+      {"A", engine::PadButton::A},
+      {"B", engine::PadButton::B},
+      {"X", engine::PadButton::X},
+      {"Y", engine::PadButton::Y},
+      {"Back", engine::PadButton::Back},
+      {"Start", engine::PadButton::Start},
+      {"LeftShoulder", engine::PadButton::LeftShoulder},
+      {"RightShoulder", engine::PadButton::RightShoulder},
+      {"DpadUp", engine::PadButton::DpadUp},
+      {"DpadDown", engine::PadButton::DpadDown},
+      {"DpadLeft", engine::PadButton::DpadLeft},
+      {"DpadRight", engine::PadButton::DpadRight},
+      {"LeftTrigger", engine::PadButton::LeftTrigger},
+      {"RightTrigger", engine::PadButton::RightTrigger},
   };
+  for (auto& [n, b] : kButtons)
+    if (name == n) return b;
+  return std::nullopt;
+}
+
+std::optional<engine::PadAxis> PadAxisFromName(const std::string& name) {
+  if (name == "LeftX") return engine::PadAxis::LeftX;
+  if (name == "LeftY") return engine::PadAxis::LeftY;
+  return std::nullopt;
+}
+
+constexpr const char* kKeyNames = "Escape, F1, F11, Space, Enter, Backspace, Left, Right, Up, Down, A, D, W or S";
+constexpr const char* kPadNames =
+    "A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, LeftTrigger or "
+    "RightTrigger";
+
+/// "state": absent for a tap, "down" to hold, "up" to let go.
+bool ReadHold(const nlohmann::json& j, ScriptedInput::Event::Hold& out) {
+  if (!j.contains("state")) return true;
+  if (!j["state"].is_string()) return false;
+  const std::string s = j["state"].get<std::string>();
+  if (s == "down") out = ScriptedInput::Event::Hold::Down;
+  else if (s == "up") out = ScriptedInput::Event::Hold::Up;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<engine::Key> ScriptedInput::KeyFromName(const std::string& name) {
   for (auto& [n, k] : kKeys)
     if (name == n) return k;
   return std::nullopt;
 }
 
 const char* ScriptedInput::KeyName(engine::Key key) {
-  switch (key) {
-    case engine::Key::Escape: return "Escape";
-    case engine::Key::F1: return "F1";
-    case engine::Key::F11: return "F11";
-    case engine::Key::Space: return "Space";
-    case engine::Key::Enter: return "Enter";
-    case engine::Key::Left: return "Left";
-    case engine::Key::Right: return "Right";
-    case engine::Key::Up: return "Up";
-    case engine::Key::Down: return "Down";
-    case engine::Key::Count: break;
-  }
+  for (auto& [n, k] : kKeys)
+    if (key == k) return n;
   return "";
 }
 
@@ -69,8 +110,7 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
     if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<int64_t>() < 1)
       return fail("\"frame\" must be a whole number from 1");
     e.frame = j["frame"].get<int64_t>();
-    if (!j.contains("event") || !j["event"].is_string())
-      return fail("\"event\" must be down, move, up, press, key, focus, screen, dt or ads");
+    if (!j.contains("event") || !j["event"].is_string()) return fail("\"event\" must be down, move, up, press, key, pad, focus, screen, dt or ads");
     const std::string kind = j["event"].get<std::string>();
     if (kind == "down" || kind == "move" || kind == "up") {
       e.kind = kind == "down" ? Event::Kind::Down : (kind == "move" ? Event::Kind::Move : Event::Kind::Up);
@@ -94,11 +134,26 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
     } else if (kind == "key") {
       e.kind = Event::Kind::Key;
       if (!j.contains("key") || !j["key"].is_string() || !KeyFromName(j["key"].get<std::string>()))
-        return fail("a key event needs a \"key\": Escape, F1, F11, Space, Enter, Left, Right, Up or Down");
+        return fail(std::string("a key event needs a \"key\": ") + kKeyNames);
       e.name = j["key"].get<std::string>();
-      if (j.contains("down")) {
-        if (!j["down"].is_boolean()) return fail("\"down\" must be true or false");
-        e.keyState = j["down"].get<bool>() ? 1 : 0;
+      if (!ReadHold(j, e.hold)) return fail("\"state\" must be \"down\" or \"up\" (none for a tap)");
+    } else if (kind == "pad") {
+      const bool button = j.contains("button"), axis = j.contains("axis");
+      if (button == axis) return fail("a pad event needs either a \"button\" or an \"axis\"");
+      if (button) {
+        e.kind = Event::Kind::PadButton;
+        if (!j["button"].is_string() || !PadButtonFromName(j["button"].get<std::string>()))
+          return fail(std::string("a pad \"button\" is one of ") + kPadNames);
+        e.name = j["button"].get<std::string>();
+        if (!ReadHold(j, e.hold)) return fail("\"state\" must be \"down\" or \"up\" (none for a tap)");
+      } else {
+        e.kind = Event::Kind::PadAxis;
+        if (!j["axis"].is_string() || !PadAxisFromName(j["axis"].get<std::string>()))
+          return fail("a pad \"axis\" is LeftX or LeftY");
+        e.name = j["axis"].get<std::string>();
+        if (!j.contains("value") || !j["value"].is_number() || std::fabs(j["value"].get<double>()) > 1.0)
+          return fail("a pad axis needs a \"value\" from -1 to 1");
+        e.value = j["value"].get<float>();
       }
     } else if (kind == "focus") {
       e.kind = Event::Kind::Focus;
@@ -110,13 +165,11 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
       if (!size("width") || !size("height")) return fail("a screen event needs a \"width\" and a \"height\" in pixels, from 1");
       e.position = {static_cast<float>(j["width"].get<int>()), static_cast<float>(j["height"].get<int>())};
     } else if (kind == "dt") {
-      e.kind = Event::Kind::DeltaTime;
       // A window's frame may last long on a busy machine; the scene cuts what is too long, as it
       // did when the frame was played.
       if (!j.contains("dt") || !j["dt"].is_number() || !(j["dt"].get<double>() > 0.0) || !std::isfinite(j["dt"].get<double>()))
         return fail("a dt line needs \"dt\": seconds above 0");
-      e.seconds = j["dt"].get<float>();
-      script.deltaTimes_.emplace_back(e.frame, e.seconds);
+      script.deltaTimes_.emplace_back(e.frame, j["dt"].get<float>());
       continue;
     } else if (kind == "ads") {
       if (!j.contains("showSeconds") || !j["showSeconds"].is_number() || j["showSeconds"].get<double>() < 0.0)
@@ -124,7 +177,7 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
       script.adShowSeconds_ = j["showSeconds"].get<float>();
       continue;
     } else {
-      return fail("unknown event \"" + kind + "\" (down, move, up, press, key, focus, screen, dt or ads)");
+      return fail("unknown event \"" + kind + "\" (down, move, up, press, key, pad, focus, screen, dt or ads)");
     }
     script.events_.push_back(std::move(e));
   }
@@ -157,36 +210,44 @@ void ScriptedInput::Feed(int64_t frame, engine::Input& input, const Handlers& ha
     const Event& e = events_[next_++];
     engine::Vec2 p = e.position;
     if (e.normalized) p = {p.x * static_cast<float>(input.screenWidth()), p.y * static_cast<float>(input.screenHeight())};
-    bool toInput = true;
+    bool pointerOrKey = true;
     switch (e.kind) {
       case Event::Kind::Down: e.finger < 0 ? input.MouseDown(p) : input.FingerDown(e.finger, p); break;
       case Event::Kind::Move: e.finger < 0 ? input.MouseMove(p) : input.FingerMove(e.finger, p); break;
       case Event::Kind::Up: e.finger < 0 ? input.MouseUp(p) : input.FingerUp(e.finger, p); break;
       case Event::Kind::Key:
         if (auto k = KeyFromName(e.name)) {
-          if (e.keyState != 0) input.KeyDown(*k);
-          if (e.keyState != 1) input.KeyUp(*k);
+          if (e.hold != Event::Hold::Up) input.KeyDown(*k);
+          if (e.hold != Event::Hold::Down) input.KeyUp(*k);
         }
         break;
       case Event::Kind::Press:
-        toInput = false;
+        pointerOrKey = false;
         if (!handlers.pressButton || !handlers.pressButton(e.name))
           engine::Log::Warning("input script line " + std::to_string(e.line) + ": no active button named '" + e.name + "'");
         break;
+      case Event::Kind::PadButton:
+        pointerOrKey = false;
+        if (auto b = PadButtonFromName(e.name)) {
+          if (e.hold != Event::Hold::Up) input.PadButtonDown(*b);
+          if (e.hold != Event::Hold::Down) input.PadButtonUp(*b);
+        }
+        break;
+      case Event::Kind::PadAxis:
+        pointerOrKey = false;
+        if (auto a = PadAxisFromName(e.name)) input.PadAxisMove(*a, e.value);
+        break;
       case Event::Kind::Focus:
-        toInput = false;
+        pointerOrKey = false;
         if (handlers.focus) handlers.focus(e.focused);
         break;
       case Event::Kind::Screen:
-        toInput = false;
+        pointerOrKey = false;
         if (handlers.screen) handlers.screen(static_cast<int>(e.position.x), static_cast<int>(e.position.y));
         else input.SetScreenSize(static_cast<int>(e.position.x), static_cast<int>(e.position.y));
         break;
-      case Event::Kind::DeltaTime:
-        toInput = false;
-        break;
     }
-    if (toInput && handlers.fed) handlers.fed(e, p);
+    if (pointerOrKey && handlers.fed) handlers.fed(e, p);
   }
 }
 

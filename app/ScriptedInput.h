@@ -6,11 +6,14 @@
 //   {"frame": 31, "event": "move", "nx": 0.75, "ny": 0.2}   or fractions of the screen
 //   {"frame": 60, "event": "up", "nx": 0.75, "ny": 0.2}
 //   {"frame": 90, "event": "press", "button": "Retry"}       an interface button, by object name
-//   {"frame": 95, "event": "key", "key": "Escape"}           a tap; "down": true/false holds or lets go
-//   {"frame": 99, "event": "focus", "focused": false}        the window loses (or regains) the focus
+//   {"frame": 95, "event": "key", "key": "Escape"}                 a tap: down and up in the frame
+//   {"frame": 96, "event": "key", "key": "Right", "state": "down"}  held until its "up"
+//   {"frame": 97, "event": "pad", "button": "A", "state": "down"}   a game controller's button
+//   {"frame": 98, "event": "pad", "axis": "LeftX", "value": -0.8}   its stick, -1..1, up and right positive
+//   {"frame": 99, "event": "focus", "focused": false}              the window loses (or regains) the focus
 //   {"frame": 1, "event": "screen", "width": 540, "height": 960}   the screen's size in pixels
-//   {"frame": 1, "event": "dt", "dt": 0.016667}              how long that frame lasts, in seconds
-//   {"frame": 1, "event": "ads", "showSeconds": 1}           how long a full-screen ad stays up
+//   {"frame": 1, "event": "dt", "dt": 0.016667}                    how long that frame lasts, in seconds
+//   {"frame": 1, "event": "ads", "showSeconds": 1}                 how long a full-screen ad stays up
 //
 // "finger": n makes a touch of that finger instead of the mouse. Events of frame N are applied
 // at the start of frame N (frames count from 1). A recording (--record) writes this format.
@@ -29,16 +32,17 @@ namespace app {
 class ScriptedInput {
  public:
   struct Event {
-    enum class Kind { Down, Move, Up, Press, Key, Focus, Screen, DeltaTime };
+    enum class Kind { Down, Move, Up, Press, Key, PadButton, PadAxis, Focus, Screen };
+    enum class Hold { Tap, Down, Up };
     int64_t frame = 0;
     Kind kind = Kind::Down;
     engine::Vec2 position{0, 0};  ///< pixels, or fractions when `normalized`
     bool normalized = false;
     int finger = -1;              ///< -1: the mouse
     std::string name;             ///< button or key name
-    int keyState = -1;            ///< a key: -1 a tap, 1 held down, 0 let go
+    Hold hold = Hold::Tap;        ///< keys and pad buttons: a tap, or only the press or the release
+    float value = 0.0f;           ///< a pad axis's position
     bool focused = true;          ///< a focus event
-    float seconds = 0.0f;         ///< a frame's delta time
     int line = 0;                 ///< where it came from, for messages
   };
 
@@ -52,7 +56,7 @@ class ScriptedInput {
     std::function<void(const Event&, engine::Vec2 pixels)> fed;
   };
 
-  /// A key's name in scripts ("Escape", "Left", ...).
+  /// A key's name in scripts ("Escape", "Left", ...), and back.
   static const char* KeyName(engine::Key key);
   static std::optional<engine::Key> KeyFromName(const std::string& name);
 
@@ -69,9 +73,9 @@ class ScriptedInput {
   /// The delta time recorded for a frame, or nothing when the script gives none.
   std::optional<float> DeltaTime(int64_t frame) const;
   bool hasDeltaTimes() const { return !deltaTimes_.empty(); }
+  int64_t lastDeltaTimeFrame() const { return deltaTimes_.empty() ? 0 : deltaTimes_.back().first; }
   /// How long the recorded session's full-screen ads stayed up, when the script says.
   std::optional<float> adShowSeconds() const { return adShowSeconds_; }
-  int64_t lastDeltaTimeFrame() const { return deltaTimes_.empty() ? 0 : deltaTimes_.back().first; }
 
   const std::vector<Event>& events() const { return events_; }
   int64_t lastFrame() const { return events_.empty() ? 0 : events_.back().frame; }

@@ -8,6 +8,7 @@
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/Log.h"
 #include "engine/devtools/Inspector.h"
+#include "engine/platform/Gamepad.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Font.h"
 #include "engine/render/GlRenderer.h"
@@ -41,6 +42,7 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
     engine::RenderSystem& renderSystem = engine::RenderSystem::Of(scene);
     renderSystem.SetBackend(&gl);
     engine::Input& input = engine::Input::Of(scene);
+    engine::Gamepads gamepads;  // plugged in now or later, steering and menus
 
     // F3 shows the frame rate and what the renderer drew, in a corner.
     bool showStats = false;
@@ -110,6 +112,7 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
             feed(e, metrics);
             break;
           default:
+            if (gamepads.HandleEvent(e, input)) break;
             feed(e, metrics);
             break;
         }

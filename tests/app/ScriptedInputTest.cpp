@@ -46,7 +46,11 @@ TEST(ScriptedInput, ABadLineIsRefusedWithItsFileAndLine) {
       {"{\"frame\": 1, \"event\": \"jump\"}\n", "unknown event \"jump\""},
       {"{\"frame\": 1, \"event\": \"press\"}\n", "needs a \"button\""},
       {"{\"frame\": 1, \"event\": \"key\", \"key\": \"Q\"}\n", "needs a \"key\""},
-      {"{\"frame\": 1, \"event\": \"key\", \"key\": \"Left\", \"down\": 1}\n", "\"down\" must be true or false"},
+      {"{\"frame\": 1, \"event\": \"key\", \"key\": \"Left\", \"state\": \"held\"}\n", "\"state\" must be"},
+      {"{\"frame\": 1, \"event\": \"pad\"}\n", "either a \"button\" or an \"axis\""},
+      {"{\"frame\": 1, \"event\": \"pad\", \"button\": \"Z\"}\n", "a pad \"button\" is one of"},
+      {"{\"frame\": 1, \"event\": \"pad\", \"axis\": \"RightX\", \"value\": 0}\n", "LeftX or LeftY"},
+      {"{\"frame\": 1, \"event\": \"pad\", \"axis\": \"LeftX\", \"value\": 1.5}\n", "from -1 to 1"},
       {"{\"frame\": 1, \"event\": \"focus\"}\n", "needs \"focused\""},
       {"{\"frame\": 1, \"event\": \"screen\", \"width\": 0, \"height\": 9}\n", "needs a \"width\""},
       {"{\"frame\": 1, \"event\": \"dt\", \"dt\": 0}\n", "above 0"},
@@ -64,10 +68,10 @@ TEST(ScriptedInput, FocusScreenHeldKeysAndFrameTimesReachTheirHandlers) {
   auto script = ScriptedInput::Parse(
       "{\"frame\": 1, \"event\": \"screen\", \"width\": 540, \"height\": 960}\n"
       "{\"frame\": 1, \"event\": \"dt\", \"dt\": 0.0125}\n"
-      "{\"frame\": 2, \"event\": \"key\", \"key\": \"Left\", \"down\": true}\n"
+      "{\"frame\": 2, \"event\": \"key\", \"key\": \"Left\", \"state\": \"down\"}\n"
       "{\"frame\": 2, \"event\": \"down\", \"nx\": 0.5, \"ny\": 0.5}\n"
       "{\"frame\": 3, \"event\": \"focus\", \"focused\": false}\n"
-      "{\"frame\": 4, \"event\": \"key\", \"key\": \"Left\", \"down\": false}\n"
+      "{\"frame\": 4, \"event\": \"key\", \"key\": \"Left\", \"state\": \"up\"}\n"
       "{\"frame\": 4, \"event\": \"focus\", \"focused\": true}\n",
       "session.jsonl", error);
   ASSERT_TRUE(script) << error;
@@ -93,4 +97,28 @@ TEST(ScriptedInput, FocusScreenHeldKeysAndFrameTimesReachTheirHandlers) {
   EXPECT_EQ(script->DeltaTime(1), 0.0125f);
   EXPECT_FALSE(script->DeltaTime(2));
   EXPECT_EQ(script->lastDeltaTimeFrame(), 1);
+}
+
+TEST(ScriptedInput, KeysAndPadButtonsAreHeldFromTheirDownToTheirUpAndTheStickStaysWhereItIsPut) {
+  std::string error;
+  auto script = ScriptedInput::Parse(
+      "{\"frame\": 1, \"event\": \"key\", \"key\": \"D\", \"state\": \"down\"}\n"
+      "{\"frame\": 1, \"event\": \"pad\", \"button\": \"RightTrigger\", \"state\": \"down\"}\n"
+      "{\"frame\": 2, \"event\": \"pad\", \"axis\": \"LeftX\", \"value\": -0.5}\n"
+      "{\"frame\": 3, \"event\": \"key\", \"key\": \"D\", \"state\": \"up\"}\n"
+      "{\"frame\": 3, \"event\": \"pad\", \"button\": \"Start\"}\n"
+      "{\"frame\": 4, \"event\": \"pad\", \"button\": \"RightTrigger\", \"state\": \"up\"}\n",
+      "hold.jsonl", error);
+  ASSERT_TRUE(script) << error;
+  SceneFixture f;
+  engine::Input& in = engine::Input::Of(f.scene);
+  std::string seen;
+  for (int frame = 1; frame <= 4; ++frame) {
+    script->Feed(frame, in, nullptr);
+    f.Frames(1);
+    seen += std::string(in.GetKey(engine::Key::D) ? "D" : "-") + (in.GetPadButton(engine::PadButton::RightTrigger) ? "T" : "-") +
+            (in.GetPadButtonDown(engine::PadButton::Start) ? "S" : "-") +
+            std::to_string(static_cast<int>(in.GetPadAxis(engine::PadAxis::LeftX) * 10)) + " ";
+  }
+  EXPECT_EQ(seen, "DT-0 DT--5 -TS-5 ----5 ");
 }
