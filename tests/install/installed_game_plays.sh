@@ -45,6 +45,9 @@ mv "$work/root/usr" "$work/moved"
 play "$work/moved/bin/hordeway" moved
 grep -qF "data from '$work/moved/share/hordeway'" "$work/moved.out" || fail "moved: did not read the data beside it"
 
-play "$work/moved/bin/hordeway" override --data "$source/data"
+# --data still wins over the data beside the program; a few frames show which was read.
+(cd "$work/elsewhere" && env -u HORDEWAY_DATA ALSOFT_DRIVERS=null "$work/moved/bin/hordeway" --headless --verbose --frames 30 \
+   --fixed-dt 0.02 --seed 3 --prefs "$work/prefs-override" --data "$source/data") >"$work/override.out" 2>&1 ||
+  { cat "$work/override.out"; fail "override: the game exited with an error"; }
 grep -qF "data from '$source/data'" "$work/override.out" || fail "override: --data was not used"
 echo "the installed game plays from $prefix, from a moved prefix and with --data"
