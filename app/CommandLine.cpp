@@ -48,6 +48,7 @@ std::string UsageText() {
          "  --no-vsync          do not wait for the display between frames\n"
          "  --inspector         open the developer inspector at start (F1 toggles it)\n"
          "  --demo NAME         show a built-in demo scene instead of the game (render, ui)\n"
+         "  --edit road/NAME.json  open that road node in the road editor (a new name starts an empty road)\n"
          "  --help              show this text\n";
 }
 
@@ -122,6 +123,8 @@ Options ParseCommandLine(int argc, char** argv) {
     } else if (arg == "--demo") {
       if (value(v) && v != "render" && v != "ui") o.errors.push_back("--demo knows 'render' and 'ui', got '" + std::string(v) + "'");
       else o.demo = std::string(v);
+    } else if (arg == "--edit") {
+      if (value(v)) o.editPath = std::string(v);
     } else {
       o.errors.push_back("unknown option '" + std::string(arg) + "'");
     }
