@@ -221,6 +221,7 @@ void Scene::DestroyNow(SceneObject& root) {
   for (SceneObject* o : tree) {
     o->dying_ = true;
     o->destroyed_ = true;
+    dyingObjects_.push_back(o);
   }
   for (SceneObject* o : tree)
     for (size_t i = 1; i < o->components_.size(); ++i) DisableAndStop(*o->components_[i]);
@@ -242,6 +243,7 @@ void Scene::DestroyComponentNow(Component& c) {
   if (c.awake_) c.OnDestroy();
   sequences_.StopAll(c);
   c.dying_ = true;
+  lostComponents_.push_back(c.owner_);
   needsCompaction_ = true;
 }
 
@@ -286,22 +288,22 @@ void Scene::Sweep() {
   needsCompaction_ = false;
   Compact();
 
-  std::unordered_set<std::string> names;
-  std::vector<SceneObject*> doomed;
-  for (auto& obj : objects_) {
-    if (obj->dying_) {
-      doomed.push_back(obj.get());
-      names.insert(obj->name_);
-    } else if (obj->components_.size() > 1) {
-      std::erase_if(obj->components_, [](const std::unique_ptr<Component>& c) { return c->dying_; });
-    }
-  }
-  for (const std::string& n : names) {
-    auto it = byName_.find(n);
-    if (it == byName_.end()) continue;
-    std::erase_if(it->second, [](SceneObject* o) { return o->dying_; });
-    if (it->second.empty()) byName_.erase(it);
-  }
+  // Only what died is visited: the dying objects (in the order they are stored, as the store
+  // is compacted by moving its last entries into the holes) and the owners of lost components.
+  std::vector<SceneObject*>& doomed = dyingObjects_;
+  std::sort(doomed.begin(), doomed.end(), [](SceneObject* a, SceneObject* b) { return a->storeIndex_ < b->storeIndex_; });
+  for (SceneObject* o : lostComponents_)
+    if (!o->dying_) std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->dying_; });
+  lostComponents_.clear();
+  // Each name's list once, however many of that name died.
+  nameLists_.clear();
+  for (SceneObject* o : doomed)
+    if (auto it = byName_.find(o->name_); it != byName_.end()) nameLists_.push_back(&it->second);
+  std::sort(nameLists_.begin(), nameLists_.end());
+  nameLists_.erase(std::unique(nameLists_.begin(), nameLists_.end()), nameLists_.end());
+  for (std::vector<SceneObject*>* list : nameLists_) std::erase_if(*list, [](SceneObject* o) { return o->dying_; });
+  for (SceneObject* o : doomed)
+    if (auto it = byName_.find(o->name_); it != byName_.end() && it->second.empty()) byName_.erase(it);
   // Cut every link that touches a dying object, so no destructor follows a freed pointer.
   for (SceneObject* o : doomed) {
     Transform& t = o->transform();
@@ -318,6 +320,7 @@ void Scene::Sweep() {
     }
     objects_.pop_back();
   }
+  doomed.clear();
 }
 
 // ---- finding ----------------------------------------------------------------------------------

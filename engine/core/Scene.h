@@ -111,6 +111,8 @@ class Scene {
   /// Root objects, in creation order (hidden ones included).
   std::vector<SceneObject*> Roots() const;
   size_t objectCount() const { return objects_.size(); }
+  /// Grows whenever an object's tag changes; lets a cache of tagged objects know it is stale.
+  uint64_t tagChanges() const { return tagChanges_; }
 
   // ---- the frame ----------------------------------------------------------------------------
   /// Runs one frame of `dt` unscaled seconds.
@@ -194,7 +196,11 @@ class Scene {
   };
   std::vector<TimedDestroy> timedDestroys_;
   bool needsCompaction_ = false;
+  std::vector<SceneObject*> dyingObjects_;    ///< destroyed this frame, freed by the sweep
+  std::vector<SceneObject*> lostComponents_;  ///< owners of components destroyed on their own
+  std::vector<std::vector<SceneObject*>*> nameLists_;  ///< reused by the sweep
   uint64_t creationSerial_ = 0;
+  uint64_t tagChanges_ = 0;
 
   std::vector<std::unique_ptr<SceneSystem>> systems_;
   std::unordered_map<std::type_index, SceneSystem*> systemIndex_;
