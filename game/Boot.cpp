@@ -36,6 +36,8 @@ void WriteGameTraceFields(engine::Scene& scene, nlohmann::json& record) {
   record["node"] = shared.currentNodeIndex;
   record["levels"] = gm->economy ? gm->economy->GetLevelCompleteCount() : 0;
   record["balance"] = shared.currencyBalance;
+  if (gm->economy)
+    record["upgrades"] = {gm->economy->GetFireRateLevel(), gm->economy->GetGiantPowerLevel(), gm->economy->GetRewardLevel()};
   record["energy"] = shared.playerEnergy;
   int allied = 0, enemies = 0;
   scene.ForEachObjectOfType<NPC>([&](NPC& unit) {
@@ -45,7 +47,9 @@ void WriteGameTraceFields(engine::Scene& scene, nlohmann::json& record) {
   record["allied"] = allied;
   record["enemy"] = enemies;
   nlohmann::json forts = nlohmann::json::array();
-  if (RoadNode* node = gm->GetCurrentNode(0))
+  RoadNode* node = gm->GetCurrentNode(0);
+  record["road"] = node ? node->gameObject().name() : std::string();
+  if (node)
     for (const auto& entry : node->forts)
       if (entry)
         if (NPCFortress* fortress = entry->GetComponent<NPCFortress>()) forts.push_back(fortress->GetHealth());

@@ -25,6 +25,7 @@ HW_REGISTER_COMPONENT(GameManager);
 
 void GameManager::DeclareFields(engine::Fields<GameManager>& f) {
   f.Add("audioManager", &GameManager::audioManager);
+  f.Add("economyTemplate", &GameManager::economyTemplate);
   f.Add("playerShared", &GameManager::playerShared);
   f.Add("tagKeys", &GameManager::tagKeys);
   f.Add("startNodeTransform", &GameManager::startNodeTransform);
@@ -79,6 +80,7 @@ void GameManager::SetGameState(GameStates state) {
 void GameManager::Start() {
   Vibration::Init(scene());
   economy = &gameObject().AddComponent<Economy>();
+  if (economyTemplate) economy->CopyTuning(*economyTemplate);
   economy->gm = this;
   if (audioManager) scene().Instantiate(audioManager->gameObject());
   CreateScene();

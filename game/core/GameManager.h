@@ -28,6 +28,7 @@ class GameManager : public GenericSingleton<GameManager> {
 
  private:
   engine::Ref<AudioManager> audioManager;  ///< the audio manager template, copied at start
+  engine::Ref<Economy> economyTemplate;  ///< the tuned values the economy starts with; none keeps its defaults
 
  public:
   engine::Ref<Economy> economy;                       ///< added to this object at start

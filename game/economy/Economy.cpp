@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
@@ -18,20 +19,56 @@
 HW_REGISTER_COMPONENT(Economy);
 
 namespace {
-// Multipliers and divisors of the three upgrade prices.
-constexpr int kFireRatePriceN = 200;
-constexpr float kFireRatePriceD = 0.956f;
-constexpr int kGiantPowerPriceN = 1500;
-constexpr float kGiantPowerPriceD = 0.754f;
-constexpr int kRewardPriceN = 800;
-constexpr float kRewardPriceD = 0.598f;
-
 // A quotient step: q = level div each, plus one; a negative quotient counts as none.
 int StepOf(int level, int each) {
   const int q = level / each;
   return q < 0 ? 1 : q + 1;
 }
 }  // namespace
+
+void Economy::DeclareFields(engine::Fields<Economy>& f) {
+  f.Add("maximumFireRate", &Economy::maximumFireRate);
+  f.Add("minimumFireRate", &Economy::minimumFireRate);
+  f.Add("maximumFireRateLevel", &Economy::maximumFireRateLevel);
+  f.Add("giantUpgradeEachLevel", &Economy::giantUpgradeEachLevel);
+  f.Add("maximumGiantPowerLevel", &Economy::maximumGiantPowerLevel);
+  f.Add("rewardUpgradeEachLevel", &Economy::rewardUpgradeEachLevel);
+  f.Add("maximumRewardLevel", &Economy::maximumRewardLevel);
+  f.Add("fireRatePriceN", &Economy::fireRatePriceN);
+  f.Add("fireRatePriceD", &Economy::fireRatePriceD);
+  f.Add("giantPowerPriceN", &Economy::giantPowerPriceN);
+  f.Add("giantPowerPriceD", &Economy::giantPowerPriceD);
+  f.Add("rewardPriceN", &Economy::rewardPriceN);
+  f.Add("rewardPriceD", &Economy::rewardPriceD);
+}
+
+void Economy::CheckFields(std::vector<engine::FieldProblem>& problems) const {
+  // The levels per step and the fire-rate cap divide; a price divisor of 0 or less makes every
+  // level free or unpayable.
+  const auto positive = [&](const char* name, double value) {
+    if (!(value > 0)) problems.push_back({name, "must be positive, got " + engine::Json(value).dump()});
+  };
+  positive("maximumFireRateLevel", maximumFireRateLevel);
+  positive("giantUpgradeEachLevel", giantUpgradeEachLevel);
+  positive("rewardUpgradeEachLevel", rewardUpgradeEachLevel);
+  positive("fireRatePriceD", fireRatePriceD);
+  positive("giantPowerPriceD", giantPowerPriceD);
+  positive("rewardPriceD", rewardPriceD);
+  const auto notNegative = [&](const char* name, int value) {
+    if (value < 0) problems.push_back({name, "must be 0 or more, got " + std::to_string(value)});
+  };
+  notNegative("fireRatePriceN", fireRatePriceN);
+  notNegative("giantPowerPriceN", giantPowerPriceN);
+  notNegative("rewardPriceN", rewardPriceN);
+}
+
+void Economy::CopyTuning(const Economy& tuned) {
+  const std::unordered_map<const engine::Object*, engine::Object*> none;
+  const engine::CopyContext ctx(none);
+  const size_t inherited = StaticType().base ? StaticType().base->Fields().size() : 0;
+  const std::vector<engine::FieldInfo>& fields = StaticType().Fields();
+  for (size_t i = inherited; i < fields.size(); ++i) fields[i].copy(static_cast<engine::Object*>(this), static_cast<const engine::Object*>(&tuned), ctx);
+}
 
 engine::Prefs& Economy::prefs() const { return PreferencesOf(scene()); }
 
@@ -91,24 +128,24 @@ int Economy::UpgradePrice(int level, int n, float d) {
   return static_cast<int>(std::floor(product / d));
 }
 
-int Economy::CalculateFireRatePrice() { return UpgradePrice(GetFireRateLevel(), kFireRatePriceN, kFireRatePriceD); }
-int Economy::CalculateGiantPowerPrice() { return UpgradePrice(GetGiantPowerLevel(), kGiantPowerPriceN, kGiantPowerPriceD); }
-int Economy::CalculateRewardPrice() { return UpgradePrice(GetRewardLevel(), kRewardPriceN, kRewardPriceD); }
+int Economy::CalculateFireRatePrice() { return UpgradePrice(GetFireRateLevel(), fireRatePriceN, fireRatePriceD); }
+int Economy::CalculateGiantPowerPrice() { return UpgradePrice(GetGiantPowerLevel(), giantPowerPriceN, giantPowerPriceD); }
+int Economy::CalculateRewardPrice() { return UpgradePrice(GetRewardLevel(), rewardPriceN, rewardPriceD); }
 
 void Economy::BuyFireRateUpgrade() {
   const int level = GetFireRateLevel();
-  BuyUpgrade(saveKeys.FIRERATE_LEVEL, maximumFireRateLevel, UpgradePrice(level, kFireRatePriceN, kFireRatePriceD), level);
+  BuyUpgrade(saveKeys.FIRERATE_LEVEL, maximumFireRateLevel, UpgradePrice(level, fireRatePriceN, fireRatePriceD), level);
 }
 
 void Economy::BuyGiantPowerUpgrade() {
   const int level = GetGiantPowerLevel();
   BuyUpgrade(saveKeys.GIANTPOWER_LEVEL, maximumGiantPowerLevel,
-             UpgradePrice(level, kGiantPowerPriceN, kGiantPowerPriceD), level);
+             UpgradePrice(level, giantPowerPriceN, giantPowerPriceD), level);
 }
 
 void Economy::BuyRewardUpgrade() {
   const int level = GetRewardLevel();
-  BuyUpgrade(saveKeys.REWRAD_LEVEL, maximumRewardLevel, UpgradePrice(level, kRewardPriceN, kRewardPriceD), level);
+  BuyUpgrade(saveKeys.REWRAD_LEVEL, maximumRewardLevel, UpgradePrice(level, rewardPriceN, rewardPriceD), level);
 }
 
 void Economy::BuyUpgrade(const std::string& key, int cap, int price, int level) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "game/economy/SaveKeys.h"
@@ -18,6 +19,13 @@ class GameManager;
 class Economy : public engine::Component {
   HW_COMPONENT(Economy, engine::Component)
  public:
+  /// The tuning fields below. The game manager adds its economy in code, with these defaults;
+  /// its `economyTemplate` gives the tuned values a designer wrote.
+  static void DeclareFields(engine::Fields<Economy>& f);
+  void CheckFields(std::vector<engine::FieldProblem>& problems) const override;
+  /// Copies the tuning fields of `tuned` (a template's economy) onto this one.
+  void CopyTuning(const Economy& tuned);
+
   SaveKeys saveKeys;            ///< the preference key names
   engine::Ref<GameManager> gm;  ///< the owner, set when the component is added
 
@@ -102,4 +110,11 @@ class Economy : public engine::Component {
   int32_t maximumGiantPowerLevel = 100;
   int32_t rewardUpgradeEachLevel = 20;  ///< reward levels per extra reward step
   int32_t maximumRewardLevel = 100;
+  // The next level's price from level L: floor(float(L * n) / d).
+  int32_t fireRatePriceN = 200;
+  float fireRatePriceD = 0.956f;
+  int32_t giantPowerPriceN = 1500;
+  float giantPowerPriceD = 0.754f;
+  int32_t rewardPriceN = 800;
+  float rewardPriceD = 0.598f;
 };

@@ -15,7 +15,7 @@ TEST(Automation, EveryTraceRecordHasTheDocumentedKeys) {
     EXPECT_TRUE(run.records.front().contains(key)) << key;
   // Once the game manager is up, the game's keys are there too.
   const auto& last = run.records.back();
-  for (const char* key : {"state", "stage", "node", "levels", "balance", "energy", "allied", "enemy", "forts"})
+  for (const char* key : {"state", "stage", "node", "road", "levels", "balance", "upgrades", "energy", "allied", "enemy", "forts"})
     EXPECT_TRUE(last.contains(key)) << key;
   EXPECT_EQ(last["frame"], 20);
   EXPECT_EQ(last["final"], true);
@@ -49,9 +49,15 @@ TEST(Automation, ASwipeInTheMenuStartsTheLevelAndQuitOnStopsThere) {
 
 TEST(Automation, PreferencesSetOnTheCommandLineAreWhatTheGameReads) {
   const GameRun run = RunGame("prefs", {"--seed", "3", "--fixed-dt", "0.02", "--frames", "10",
-                                        "--set-pref", "currencyBalance=777"});
+                                        "--set-pref", "currencyBalance=777", "--set-pref", "giantPowerLevel=12",
+                                        "--set-pref", "totalLevelCompleted=4"});
   ASSERT_EQ(run.exitStatus, 0) << run.output;
   EXPECT_EQ(run.records.back()["balance"], 777);
+  EXPECT_EQ(run.records.back()["levels"], 4);
+  // Fire rate and reward read their default level, 1.
+  EXPECT_EQ(run.records.back()["upgrades"], nlohmann::json::parse("[1, 12, 1]"));
+  // Past the tutorial the road starts on an ordinary node, named after its template.
+  EXPECT_EQ(run.records.back()["road"].get<std::string>().rfind("Maze - ", 0), 0u) << run.records.back()["road"];
 }
 
 TEST(Automation, BadFlagsAndFilesFailWithAClearMessage) {

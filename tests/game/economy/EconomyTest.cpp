@@ -1,3 +1,4 @@
+#include <cmath>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "game/economy/Economy.h"
 #include "game/ui/CoinSpawner.h"
 #include "game/ui/UIManager.h"
+#include "tests/engine/assets/TemplateDir.h"
 #include "tests/game/support/GameFixture.h"
 #include "tests/game/ui/InterfaceFixture.h"
 #include "tests/support/SceneFixture.h"
@@ -256,4 +258,39 @@ TEST(Economy, TheLevelRewardGrowsByTheRewardStepForEveryRewardLevelBought) {
   f.prefs.SetInt("rewardLevel", 20);
   f.economy->MultiplyReward(1.5f, {});
   EXPECT_EQ(f.balance(), 207);
+}
+
+TEST(Economy, ATemplatesTuningReplacesTheDefaultsAndOneThatWouldDivideByZeroIsRefused) {
+  TemplateDir d;
+  d.Write("core/economy.json", R"({"name": "Economy", "components": [{"type": "Economy",
+      "maximumFireRate": 0.3, "maximumFireRateLevel": 20, "giantUpgradeEachLevel": 2,
+      "rewardUpgradeEachLevel": 1, "maximumRewardLevel": 30, "fireRatePriceN": 100, "fireRatePriceD": 1,
+      "giantPowerPriceN": 600}]})");
+  const engine::TemplateResult tuned = d.Load("core/economy.json");
+  ASSERT_TRUE(tuned);
+  EconomyFixture f;
+  f.economy->CopyTuning(*tuned.root->GetComponent<Economy>());
+  Economy& e = *f.economy;
+  f.prefs.SetInt("fireRateLevel", 10);
+  f.prefs.SetInt("giantPowerLevel", 4);
+  f.prefs.SetInt("rewardLevel", 3);
+  EXPECT_FLOAT_EQ(e.GetCurrentFireRate(), 0.9f - 0.6f * 10 / 20);
+  EXPECT_EQ(e.CalculateFireRatePrice(), 1000);
+  EXPECT_EQ(e.GetCurrentGiantAttack(), 3);
+  EXPECT_EQ(e.CalculateGiantPowerPrice(), static_cast<int>(std::floor(2400 / 0.754f)));
+  EXPECT_EQ(e.CalculateRewardPrice(), Economy::UpgradePrice(3, 800, 0.598f)) << "left out: the default";
+  EXPECT_EQ(e.GetLevelReward(), 100 + 4 * 2);
+  EXPECT_EQ(e.GetMaximumRewardLevel(), 30);
+  EXPECT_EQ(e.GetMaximumGiantPowerLevel(), 100);
+
+  for (const char* field : {"maximumFireRateLevel", "giantUpgradeEachLevel", "rewardUpgradeEachLevel",
+                            "fireRatePriceD", "rewardPriceN"}) {
+    const std::string value = std::string(field) == "rewardPriceN" ? "-5" : "0";
+    const auto errors = d.Errors(R"({"name": "Economy", "components": [{"type": "Economy", ")" + std::string(field) +
+                                 "\": " + value + "}]}",
+                                 std::string("core/") + field + ".json");
+    ASSERT_EQ(errors.size(), 1u) << field;
+    EXPECT_EQ(errors[0].component, "Economy");
+    EXPECT_EQ(errors[0].field, field);
+  }
 }
