@@ -52,6 +52,8 @@ class Application {
 
  private:
   bool Setup(std::string& error);
+  /// The simulated ad networks as the data folder's file and --ad-network set them.
+  bool TuneAds(std::string& error);
   void Shutdown();
 
   Options options_;

@@ -54,8 +54,10 @@ void RenderSystem::SetViewportSize(int width, int height) {
   height_ = std::max(1, height);
 }
 
-int RenderSystem::AddOverlayDrawer(std::function<void(Batch2D&)> drawer) {
-  drawers_.push_back({nextDrawerId_, std::move(drawer)});
+int RenderSystem::AddOverlayDrawer(std::function<void(Batch2D&)> drawer, int layer) {
+  // Kept in drawing order: after every drawer of its layer and below.
+  auto at = std::find_if(drawers_.begin(), drawers_.end(), [layer](const Drawer& d) { return d.layer > layer; });
+  drawers_.insert(at, {nextDrawerId_, std::move(drawer), layer});
   return nextDrawerId_++;
 }
 
