@@ -11,6 +11,7 @@
 #include "app/WindowRunner.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AdNetworkTuning.h"
 #include "engine/platform/ControllerHaptics.h"
 #include "engine/platform/Input.h"
 #include "engine/render/RenderSystem.h"
@@ -68,13 +69,15 @@ bool Application::Setup(std::string& error) {
   else haptics_ = std::make_unique<engine::ControllerHaptics>();
   scene_->SetService<engine::AudioDevice>(audio_.get());
   scene_->SetService<engine::Haptics>(haptics_.get());
-  // Ads load and show as on a phone; in a window a full-screen ad stays up a second.
+  // Ads load and show as on a phone; in a window the person in front of it closes them.
   ads_ = std::make_unique<engine::AdNetworkSimulator>();
   ads_->settings.showSeconds = options_.headless ? 0.0f : 1.0f;
   // A recorded session replays with its ads up as long as they were.
   if (script_ && script_->adShowSeconds()) ads_->settings.showSeconds = *script_->adShowSeconds();
   recorder_.AdShowSeconds(ads_->settings.showSeconds);
+  ads_->settings.viewerCloses = !options_.headless;
   ads_->Attach(*scene_, !options_.headless);
+  if (!TuneAds(error)) return false;
   notifications_ = std::make_unique<engine::DesktopNotifications>();
   scene_->SetService<engine::LocalNotifications>(notifications_.get());
   if (options_.headless) {
@@ -97,6 +100,19 @@ bool Application::Setup(std::string& error) {
   return true;
 }
 
+bool Application::TuneAds(std::string& error) {
+  // The designers' file first; the command line has the last word.
+  std::vector<engine::AdNetworkTuning> tunings;
+  bool found = false;
+  if (!engine::LoadAdNetworkFile(engine::AssetStore::DataRoot(), tunings, found, error)) return false;
+  for (const std::string& text : options_.adNetworks) {
+    if (auto t = engine::ParseAdNetworkTuning(text, error)) tunings.push_back(*t);
+    else return false;
+  }
+  for (const engine::AdNetworkTuning& t : tunings) engine::ApplyAdNetworkTuning(*ads_, t);
+  return true;
+}
+
 bool Application::WantsMoreFrames() const {
   const engine::Time& t = scene_->time();
   if (quitStateReached_) return false;
@@ -109,6 +125,11 @@ void Application::FeedScript(engine::Input& input) {
   ScriptedInput::Handlers handlers;
   handlers.pressButton = [this](const std::string& name) {
     recorder_.Press(comingFrame(), name);
+    if (ads_->adOnScreen()) {
+      // The ad covers the interface: no button under it can be reached.
+      engine::Log::Warning("'" + name + "' not pressed: an ad is on screen");
+      return true;
+    }
     return hooks_.pressButton && hooks_.pressButton(*scene_, name);
   };
   handlers.focus = [this](bool focused) {

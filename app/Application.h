@@ -58,6 +58,8 @@ class Application {
 
  private:
   bool Setup(std::string& error);
+  /// The simulated ad networks as the data folder's file and --ad-network set them.
+  bool TuneAds(std::string& error);
   void Shutdown();
   /// The frame the events fed now take effect in.
   int64_t comingFrame() const { return scene_->time().frameCount + 1; }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "engine/platform/AdNetworkTuning.h"
+
 namespace app {
 namespace {
 
@@ -44,6 +46,11 @@ std::string UsageText() {
          "  --record FILE       write the player's input and each frame's time as an --input script\n"
          "  --quit-on STATE     stop at the first frame in a game state (menu, gameplay, freeze,\n"
          "                      celebrate, victory, defeat)\n"
+         "  --ad-network NAME:KEY=VALUE[,KEY=VALUE]\n"
+         "                      make a simulated ad network (AdMob, AppLovin) behave so (repeatable):\n"
+         "                      fill=0..1 share of loads that succeed, latency=S per load,\n"
+         "                      length=S an ad stays up headless, show=ok|fail, watch=full|early,\n"
+         "                      consent=applies|does-not-apply|unknown (AppLovin)\n"
          "  --verbose           print the game's plain log lines (warnings and errors always print)\n"
          "  --screenshot FILE   write the last frame as a PNG (needs a window and --frames or --seconds)\n"
          "  --size WxH          window size in pixels (default: as last closed, or fit the desktop)\n"
@@ -111,6 +118,12 @@ Options ParseCommandLine(int argc, char** argv) {
       if (value(v)) o.recordPath = std::string(v);
     } else if (arg == "--quit-on") {
       if (value(v)) o.quitOn = std::string(v);
+    } else if (arg == "--ad-network") {
+      if (value(v)) {
+        std::string error;
+        if (engine::ParseAdNetworkTuning(v, error)) o.adNetworks.emplace_back(v);
+        else o.errors.push_back("--ad-network " + error);
+      }
     } else if (arg == "--verbose") {
       o.verbose = true;
     } else if (arg == "--data") {

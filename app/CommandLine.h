@@ -35,6 +35,7 @@ struct Options {
   std::string recordPath;           ///< the player's input written here as an input script
   std::string quitOn;               ///< stop at the first frame in this game state
   bool verbose = false;             ///< print the game's plain log lines too
+  std::vector<std::string> adNetworks;  ///< NAME:KEY=VALUE[,KEY=VALUE] for the simulated ad networks
   std::string editPath;             ///< --edit: the road node to open in the road editor
   std::vector<std::string> errors;  ///< bad flags, in order
 };

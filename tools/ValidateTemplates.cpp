@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/AdNetworkTuning.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/Log.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
     }
+    // The ad networks' tuning is no template; it is checked on its own below.
+    if (relative == engine::kAdNetworkFile) continue;
     if (it->is_regular_file() && it->path().extension() == ".json") paths.push_back(relative.generic_string());
   }
   if (ec) {
@@ -75,6 +78,13 @@ int main(int argc, char** argv) {
       const std::string line = shown + "/" + e.ToString();
       if (seen.insert(line).second) lines.push_back(line);
     }
+  }
+  std::vector<engine::AdNetworkTuning> tunings;
+  bool tuningFound = false;
+  std::string tuningError;
+  if (!engine::LoadAdNetworkFile(root, tunings, tuningFound, tuningError)) {
+    ++failed;
+    lines.push_back(tuningError);
   }
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());
   std::printf("%zu templates under %s: %s\n", paths.size(), shown.c_str(),

@@ -6,11 +6,13 @@
 //   ads.admob.interstitial.failLoads = -1;   // no interstitial from the first network, ever
 //
 // Attached, the simulation advances by each frame's unscaled time at the end of the frame, so
-// what the game asks for in a frame is answered from the next one on. With `drawOnScreen`, a
-// full-screen ad covers the window with an "Ad" panel while it is up, and a visible banner shows
-// as a strip at the bottom.
+// what the game asks for in a frame is answered from the next one on. While a full-screen ad is
+// up it takes the frame's input; with `drawOnScreen` it is drawn over everything (AdOverlay).
+
+#include <memory>
 
 #include "engine/core/Scene.h"
+#include "engine/platform/AdOverlay.h"
 #include "engine/platform/AdSimulation.h"
 #include "engine/platform/SimulatedAdMob.h"
 #include "engine/platform/SimulatedAppLovin.h"
@@ -32,9 +34,16 @@ class AdNetworkSimulator {
   bool adOnScreen() const { return admob.showing() + applovin.showing() > 0; }
   bool bannerVisible() const;
 
+  /// The 2D layer the ads are drawn in: above the interface's.
+  static constexpr int kOverlayLayer = 1000;
+  AdOverlay& overlay() { return *overlay_; }
+
   AdSimulatorSettings settings;  ///< read by both networks at each call
   SimulatedAdMob admob{settings};
   SimulatedAppLovin applovin{settings};
+
+ private:
+  std::unique_ptr<AdOverlay> overlay_;
 };
 
 }  // namespace engine

@@ -45,6 +45,13 @@ void Input::CancelEverything() {
   std::fill(std::begin(axes_), std::end(axes_), 0.0f);
 }
 
+void Input::Swallow() {
+  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Began; });
+  CancelEverything();
+  pointerDown_ = pointerUp_ = false;
+  std::fill(std::begin(keysDown_), std::end(keysDown_), false);
+}
+
 void Input::OnFrameStart() {
   // Last frame's ended touches are gone; the others are stationary until an event moves them.
   std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });

@@ -70,6 +70,10 @@ class Input : public SceneSystem {
   float GetPadAxis(PadAxis a) const { return axes_[static_cast<int>(a)]; }
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
+  /// Pixels along the bottom of the screen that belong to something else (a banner's strip):
+  /// interfaces lay themselves out above them.
+  float reservedBottom() const { return reservedBottom_; }
+  void SetReservedBottom(float pixels) { reservedBottom_ = pixels; }
 
   // ---- feeding, between or during frames ----------------------------------------------------
   void SetScreenSize(int width, int height);
@@ -95,6 +99,11 @@ class Input : public SceneSystem {
   /// It takes effect in order with the other events of the next frame, so a press fed before
   /// it in the same frame is cancelled too, and one fed after it stands.
   void ReleaseAll();
+  /// Something drawn over everything (a full-screen ad) takes this frame's input, once it has
+  /// read what it needs: the rest of the frame sees no new touch, press, release or key, and
+  /// what was held is let go as ReleaseAll does. Call it from a system's OnFrameStart that runs
+  /// after this one's.
+  void Swallow();
 
   void OnFrameStart() override;
 
@@ -125,6 +134,7 @@ class Input : public SceneSystem {
   bool padUp_[static_cast<int>(PadButton::Count)] = {};
   float axes_[static_cast<int>(PadAxis::Count)] = {};
   int screenWidth_ = 1080, screenHeight_ = 1920;
+  float reservedBottom_ = 0.0f;
 };
 
 }  // namespace engine

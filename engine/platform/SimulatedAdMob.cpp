@@ -67,7 +67,7 @@ class SimulatedAdMob::Banner final : public AdMobBannerView, public std::enable_
     if (destroyed_) return;
     sdk_.Record(sdk_.loads, SimulatedAdKind::Banner, unit_);
     std::weak_ptr<Banner> weak = weak_from_this();
-    sdk_.clock_.After(sdk_.settings_.loadSeconds, [this, weak] {
+    sdk_.clock_.After(sdk_.LoadSeconds(), [this, weak] {
       std::shared_ptr<Banner> self = weak.lock();
       if (!self || destroyed_) return;
       if (sdk_.banner.TakeLoadFailure()) {
@@ -105,7 +105,7 @@ class SimulatedAdMob::FullScreen {
     if (destroyed_) return;
     sdk_.Record(sdk_.loads, kind_, unit_);
     std::weak_ptr<Self> weak = self;
-    sdk_.clock_.After(sdk_.settings_.loadSeconds, [this, weak] {
+    sdk_.clock_.After(sdk_.LoadSeconds(), [this, weak] {
       std::shared_ptr<Self> ad = weak.lock();
       if (!ad || destroyed_) return;
       if (sdk_.Behaviour(kind_).TakeLoadFailure()) {
@@ -132,11 +132,13 @@ class SimulatedAdMob::FullScreen {
     loaded_ = false;
     onScreen_ = true;
     ++sdk_.showing_;
-    sdk_.clock_.After(sdk_.settings_.showSeconds, [this, self] {
+    auto finish = [this, self](bool watched) {
       if (!onScreen_) return;  // destroyed while up
       LeaveScreen();
-      sdk_.Raise([self] { self->Closes(); });
-    });
+      sdk_.Raise([self, watched] { self->Closes(watched); });
+    };
+    if (sdk_.settings_.viewerCloses) sdk_.onScreen_.push_back({kind_, sdk_.clock_.now(), this, finish});
+    else sdk_.clock_.After(sdk_.ShowSeconds(), [finish] { finish(true); });
   }
 
   void DestroyAd() {
@@ -147,6 +149,7 @@ class SimulatedAdMob::FullScreen {
   void LeaveScreen() {
     onScreen_ = false;
     --sdk_.showing_;
+    std::erase_if(sdk_.onScreen_, [this](const SimulatedAdOnScreen& up) { return up.ad == this; });
   }
 
   SimulatedAdMob& sdk_;
@@ -166,7 +169,7 @@ class SimulatedAdMob::Interstitial final : public AdMobInterstitialAd,
   bool IsLoaded() const override { return loaded_; }
   void Show() override { ShowAs(shared_from_this()); }
   void Destroy() override { DestroyAd(); }
-  void Closes() { closed.Raise(); }
+  void Closes(bool) { closed.Raise(); }
 };
 
 class SimulatedAdMob::Rewarded final : public AdMobRewardedAd,
@@ -177,12 +180,13 @@ class SimulatedAdMob::Rewarded final : public AdMobRewardedAd,
   void Load(const AdRequest&) override { LoadAs(shared_from_this()); }
   bool IsLoaded() const override { return loaded_; }
   void Show() override {
-    earns_ = sdk_.rewarded.earnReward;  // as it was when the player started watching
+    // As it was when the player started watching; a person watching decides by closing.
+    earns_ = sdk_.settings_.viewerCloses || sdk_.rewarded.earnReward;
     ShowAs(shared_from_this());
   }
   void Destroy() override { DestroyAd(); }
-  void Closes() {
-    if (earns_) rewardEarned.Raise(AdReward{"coins", 1.0});
+  void Closes(bool watched) {
+    if (earns_ && watched) rewardEarned.Raise(AdReward{"coins", 1.0});
     closed.Raise();
   }
 
@@ -238,6 +242,13 @@ bool SimulatedAdMob::bannerVisible() const {
   for (const auto& weak : banners_)
     if (auto b = weak.lock(); b && b->visible()) return true;
   return false;
+}
+
+void SimulatedAdMob::CloseOnScreen(bool watchedToEnd) {
+  if (onScreen_.empty()) return;
+  // A copy: closing takes the entry out of the list.
+  const std::function<void(bool)> close = onScreen_.back().close;
+  close(watchedToEnd);
 }
 
 std::thread::id SimulatedAdMob::eventThread() const { return thread_->id(); }

@@ -33,6 +33,13 @@ class SimulatedAdMob final : public AdMobSdk {
   // ---- behaviour, set by tests and the application -------------------------------------------
   SimulatedAdBehaviour banner, interstitial, rewarded;
   SimulatedAdBehaviour& Behaviour(SimulatedAdKind kind);
+  float loadSeconds = -1.0f;  ///< this network's load time; < 0: the shared setting
+  float showSeconds = -1.0f;  ///< how long its ads stay up headless; < 0: the shared setting
+
+  /// Full-screen ads waiting for the viewer to close them (settings' viewerCloses), oldest first.
+  const std::vector<SimulatedAdOnScreen>& onScreen() const { return onScreen_; }
+  /// The viewer closes the newest of them; its events follow at the next step.
+  void CloseOnScreen(bool watchedToEnd);
 
   // ---- what the game did, for tests -----------------------------------------------------------
   int initializeCalls = 0;
@@ -57,8 +64,12 @@ class SimulatedAdMob final : public AdMobSdk {
   void Raise(std::function<void()> raise);
   void Record(std::vector<SimulatedAdCall>& into, SimulatedAdKind kind, const std::string& unit);
 
+  float LoadSeconds() const { return loadSeconds >= 0.0f ? loadSeconds : settings_.loadSeconds; }
+  float ShowSeconds() const { return showSeconds >= 0.0f ? showSeconds : settings_.showSeconds; }
+
   const AdSimulatorSettings& settings_;
   AdSimulationClock clock_;
+  std::vector<SimulatedAdOnScreen> onScreen_;
   std::unique_ptr<EventThread> thread_;
   std::vector<std::function<void()>> due_;  ///< raised on the SDK's thread after this step
   bool initialized_ = false;

@@ -31,7 +31,9 @@ AppLovinSdkConfiguration SimulatedAppLovin::GetSdkConfiguration() const {
 
 AppLovinSdkConfiguration SimulatedAppLovin::Configuration() const {
   AppLovinSdkConfiguration config;
-  config.consentDialogState = initialized_ ? settings_.consentDialogState : AppLovinConsentDialogState::Unknown;
+  config.consentDialogState = !initialized_        ? AppLovinConsentDialogState::Unknown
+                              : consentDialogState ? *consentDialogState
+                                                   : settings_.consentDialogState;
   config.countryCode = "zz";
   return config;
 }
@@ -39,7 +41,7 @@ AppLovinSdkConfiguration SimulatedAppLovin::Configuration() const {
 void SimulatedAppLovin::LoadAd(AppLovinFormat format, const std::string& unit) {
   if (IsView(format)) return;
   Record(loads, format, unit);
-  clock_.After(settings_.loadSeconds, [this, format, unit] {
+  clock_.After(LoadSeconds(), [this, format, unit] {
     Unit& u = units_[{format, unit}];
     if (Behaviour(format).TakeLoadFailure()) {
       FullScreenEvents(format).loadFailed.Emit(unit, AppLovinErrorCode::NoFill);
@@ -68,19 +70,38 @@ void SimulatedAppLovin::ShowAd(AppLovinFormat format, const std::string& unit) {
   u.ready = false;
   u.onScreen = true;
   ++showing_;
-  const bool rewards = IsRewardedFormat(format) && Behaviour(format).earnReward;
+  // A person watching decides by closing; the headless viewer as set when the ad went up.
+  const bool rewards = IsRewardedFormat(format) && (settings_.viewerCloses || Behaviour(format).earnReward);
   clock_.After(0.0, [this, format, unit] {
     FullScreenEvents(format).displayed.Emit(unit);
     FullScreenEvents(format).revenuePaid.Emit(unit, 0.01);
   });
-  clock_.After(settings_.showSeconds, [this, format, unit, rewards] {
-    Unit& up = units_[{format, unit}];
-    if (!up.onScreen) return;
-    up.onScreen = false;
-    --showing_;
-    if (rewards) FullScreenEvents(format).rewardReceived.Emit(unit, AppLovinReward{"coins", 1});
-    FullScreenEvents(format).hidden.Emit(unit);
-  });
+  if (settings_.viewerCloses) {
+    onScreen_.push_back({KindOf(format), clock_.now(), &u, [this, format, unit, rewards](bool watched) {
+                           // Its events come at the next step, as the SDK's always do.
+                           clock_.After(0.0, [this, format, unit, rewards, watched] {
+                             LeaveScreen(format, unit, rewards && watched);
+                           });
+                         }});
+  } else {
+    clock_.After(ShowSeconds(), [this, format, unit, rewards] { LeaveScreen(format, unit, rewards); });
+  }
+}
+
+void SimulatedAppLovin::LeaveScreen(AppLovinFormat format, const std::string& unit, bool rewards) {
+  Unit& up = units_[{format, unit}];
+  if (!up.onScreen) return;
+  up.onScreen = false;
+  --showing_;
+  std::erase_if(onScreen_, [&up](const SimulatedAdOnScreen& s) { return s.ad == &up; });
+  if (rewards) FullScreenEvents(format).rewardReceived.Emit(unit, AppLovinReward{"coins", 1});
+  FullScreenEvents(format).hidden.Emit(unit);
+}
+
+void SimulatedAppLovin::CloseOnScreen(bool watchedToEnd) {
+  if (onScreen_.empty()) return;
+  const std::function<void(bool)> close = onScreen_.back().close;
+  close(watchedToEnd);
 }
 
 void SimulatedAppLovin::CreateView(AppLovinFormat format, const std::string& unit, AppLovinViewPosition) {
@@ -89,7 +110,7 @@ void SimulatedAppLovin::CreateView(AppLovinFormat format, const std::string& uni
   Unit& u = units_[{format, unit}];
   u.created = true;
   u.viewLoaded = false;
-  clock_.After(settings_.loadSeconds, [this, format, unit] {
+  clock_.After(LoadSeconds(), [this, format, unit] {
     if (Behaviour(format).TakeLoadFailure()) {
       ViewEvents(format).loadFailed.Emit(unit, AppLovinErrorCode::NoFill);
     } else {

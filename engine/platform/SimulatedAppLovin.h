@@ -40,6 +40,15 @@ class SimulatedAppLovin final : public AppLovinSdk {
 
   // ---- behaviour, set by tests and the application -------------------------------------------
   SimulatedAdBehaviour& Behaviour(AppLovinFormat format) { return behaviour_[static_cast<int>(format)]; }
+  float loadSeconds = -1.0f;  ///< this network's load time; < 0: the shared setting
+  float showSeconds = -1.0f;  ///< how long its ads stay up headless; < 0: the shared setting
+  /// The consent-dialog state its configuration reports; unset: the shared setting.
+  std::optional<AppLovinConsentDialogState> consentDialogState;
+
+  /// Full-screen ads waiting for the viewer to close them (settings' viewerCloses), oldest first.
+  const std::vector<SimulatedAdOnScreen>& onScreen() const { return onScreen_; }
+  /// The viewer closes the newest of them; its events follow at the next step.
+  void CloseOnScreen(bool watchedToEnd);
   /// A tap on an ad that is up (or a view that is visible): `clicked` at the next step.
   void Click(AppLovinFormat format, const std::string& unit);
 
@@ -68,6 +77,9 @@ class SimulatedAppLovin final : public AppLovinSdk {
   using Key = std::pair<AppLovinFormat, std::string>;
 
   AppLovinSdkConfiguration Configuration() const;
+  float LoadSeconds() const { return loadSeconds >= 0.0f ? loadSeconds : settings_.loadSeconds; }
+  float ShowSeconds() const { return showSeconds >= 0.0f ? showSeconds : settings_.showSeconds; }
+  void LeaveScreen(AppLovinFormat format, const std::string& unit, bool watched);
   AppLovinFullScreenEvents& FullScreenEvents(AppLovinFormat format);
   AppLovinViewEvents& ViewEvents(AppLovinFormat format);
   static bool IsView(AppLovinFormat format);
@@ -81,6 +93,7 @@ class SimulatedAppLovin final : public AppLovinSdk {
   int showing_ = 0;
   SimulatedAdBehaviour behaviour_[5];
   std::map<Key, Unit> units_;
+  std::vector<SimulatedAdOnScreen> onScreen_;
 };
 
 }  // namespace engine

@@ -61,8 +61,10 @@ void RenderSystem::SetViewportPlacement(int x, int y, int framebufferWidth, int 
   framebufferHeight_ = std::max(0, framebufferHeight);
 }
 
-int RenderSystem::AddOverlayDrawer(std::function<void(Batch2D&)> drawer) {
-  drawers_.push_back({nextDrawerId_, std::move(drawer)});
+int RenderSystem::AddOverlayDrawer(std::function<void(Batch2D&)> drawer, int layer) {
+  // Kept in drawing order: after every drawer of its layer and below.
+  auto at = std::find_if(drawers_.begin(), drawers_.end(), [layer](const Drawer& d) { return d.layer > layer; });
+  drawers_.insert(at, {nextDrawerId_, std::move(drawer), layer});
   return nextDrawerId_++;
 }
 

@@ -50,7 +50,9 @@ class RenderSystem : public SceneSystem {
   bool planWithoutBackend = true;
 
   /// Adds a callback that fills the 2D layer each frame (after the 3D plan); returns its id.
-  int AddOverlayDrawer(std::function<void(Batch2D&)> drawer);
+  /// Drawers run by layer, lowest first, and in the order they were added within one: what
+  /// must cover the interface (a full-screen ad) takes a higher layer than the interface's 0.
+  int AddOverlayDrawer(std::function<void(Batch2D&)> drawer, int layer = 0);
   void RemoveOverlayDrawer(int id);
 
   // ---- what the last frame drew -----------------------------------------------------------
@@ -94,6 +96,7 @@ class RenderSystem : public SceneSystem {
   struct Drawer {
     int id;
     std::function<void(Batch2D&)> fn;
+    int layer = 0;
   };
   std::vector<Drawer> drawers_;
   int nextDrawerId_ = 1;

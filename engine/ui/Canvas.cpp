@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "engine/platform/Input.h"
@@ -50,10 +52,13 @@ void Canvas::Fit() {
   if (!rt) return;
   rt->drivenByCanvas_ = isRootCanvas();
   if (!rt->drivenByCanvas_) return;
-  const Vec2 screen = screenSize();
+  const Vec2 whole = screenSize();
+  // A strip the screen keeps for something else (a banner) is no part of the canvas.
+  const float reserved = std::clamp(input_ ? input_->reservedBottom() : 0.0f, 0.0f, whole.y * 0.5f);
+  const Vec2 screen{whole.x, whole.y - reserved};
   Transform& t = transform();
   // Asked for by every element's rectangle: most calls find nothing changed.
-  if (fitted_ && screen == fittedScreen_ && referenceResolution == fittedReference_ && screenMatchMode == fittedMode_ &&
+  if (fitted_ && screen == fittedScreen_ && reserved == fittedReserved_ && referenceResolution == fittedReference_ && screenMatchMode == fittedMode_ &&
       matchWidthOrHeight == fittedMatch_ && rt->pivot == fittedPivot_ && t.version() == fittedVersion_)
     return;
   scale_ = ScaleFor(screen, referenceResolution, screenMatchMode, matchWidthOrHeight);
@@ -64,13 +69,14 @@ void Canvas::Fit() {
     const Vec3 ps = parent->lossyScale();
     scale = {scale.x / ps.x, scale.y / ps.y, scale.z / ps.z};
   }
-  const Vec3 position{screen.x * rt->pivot.x, screen.y * rt->pivot.y, 0.0f};
+  const Vec3 position{screen.x * rt->pivot.x, reserved + screen.y * rt->pivot.y, 0.0f};
   // Only real changes touch the Transform, so its version (and everything below) stays put.
   if (t.localScale() != scale) t.SetLocalScale(scale);
   if (t.rotation() != kIdentityRotation) t.SetRotation(kIdentityRotation);
   if (glm::length(t.position() - position) > 1e-4f) t.SetPosition(position);
   fitted_ = true;
   fittedScreen_ = screen;
+  fittedReserved_ = reserved;
   fittedReference_ = referenceResolution;
   fittedMode_ = screenMatchMode;
   fittedMatch_ = matchWidthOrHeight;

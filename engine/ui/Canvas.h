@@ -61,6 +61,7 @@ class Canvas final : public Component {
   ScreenMatchMode fittedMode_ = ScreenMatchMode::MatchWidthOrHeight;
   float fittedMatch_ = 0;
   uint64_t fittedVersion_ = 0;
+  float fittedReserved_ = 0;
 };
 
 /// A new object below `parent` with a RectTransform, for building interfaces in code.

@@ -4,7 +4,9 @@
 // interstitial or rewarded request then ends in exactly one "closed" (the ad was closed; a
 // rewarded ad closed before its reward, which its caller never hears of), "rewarded" or
 // "failed" (nothing could be shown, it failed to show, or a later request replaced it). A
-// banner has no end. Unit ids and keys never appear.
+// banner has no end. A failed load of the second network, which it retries, is "load-failed"
+// with "retry", the seconds until the next try; it answers no request. Unit ids and keys never
+// appear.
 
 #include <nlohmann/json.hpp>
 

@@ -144,6 +144,8 @@ void AppLovinAdSystem::InitializeInterstitialAds() {
     engine::Log::Info("Interstitial failed to load with error code: " + CodeName(code));
     if (!interstitialOnScreen_) MarkInterstitialOutcome(false);
     ++interstitialRetryAttempt;
+    AdEvents::Emit(AdType::Interstitial, "load-failed", false, AdEvents::kSecondNetwork,
+                   {{"retry", RetryDelay(interstitialRetryAttempt)}});
     Invoke("LoadInterstitial", [this] { LoadInterstitial(); }, RetryDelay(interstitialRetryAttempt));
   });
   Connect(e.displayFailed, [this](const std::string&, AppLovinErrorCode code) {
@@ -203,6 +205,8 @@ void AppLovinAdSystem::InitializeRewardedAds() {
     engine::Log::Info("Rewarded ad failed to load with error code: " + CodeName(code));
     if (!rewardedOnScreen_) MarkRewardedOutcome(false);
     ++rewardedRetryAttempt;
+    AdEvents::Emit(AdType::Rewarded, "load-failed", false, AdEvents::kSecondNetwork,
+                   {{"retry", RetryDelay(rewardedRetryAttempt)}});
     Invoke("LoadRewardedAd", [this] { LoadRewardedAd(); }, RetryDelay(rewardedRetryAttempt));
   });
   Connect(e.displayFailed, [this](const std::string&, AppLovinErrorCode code) {

@@ -1,6 +1,9 @@
 #include "game/ui/UIWorldObjectFollower.h"
 
+#include <algorithm>
+
 #include "engine/platform/Input.h"
+#include "engine/ui/RectTransform.h"
 
 HW_REGISTER_COMPONENT(UIWorldObjectFollower);
 
@@ -23,7 +26,13 @@ void UIWorldObjectFollower::FixedUpdate() {
   // The camera rig may be placed after the interface; look again until there is one.
   if (!uiCamera) uiCamera = engine::Camera::Main(scene());
   if (!uiCamera || !objectToFollow) return;
-  const engine::Vec3 p = uiCamera->WorldToScreenPoint(objectToFollow->position()) + offset;
+  engine::Vec3 p = uiCamera->WorldToScreenPoint(objectToFollow->position()) + offset;
+  // It stays above a strip the screen keeps for something else (a banner's).
+  if (const float floor = engine::Input::Of(scene()).reservedBottom(); floor > 0.0f) {
+    const engine::RectTransform* rt = GetComponent<engine::RectTransform>();
+    const float below = rt ? rt->sizeDelta.y * rt->pivot.y * transform().lossyScale().y : 0.0f;
+    p.y = std::max(p.y, floor + below);
+  }
   transform().SetPosition({p.x, p.y, 0.0f});  // depth means nothing on screen
 }
 

@@ -200,9 +200,9 @@ TEST(AdManager, EveryFullScreenRequestEndsInExactlyOneAnswerAndAClosedAdInNoCall
     if (c.rewarded) ads.manager->ShowRewarded(log.Callback(ads.f.scene));
     else ads.manager->ShowInterstitial();
     ads.Simulate(20.0f);  // reloads fail and come back meanwhile
-    Lines full;
+    Lines full;  // requests and answers; a failed load answers nothing
     for (const std::string& line : trace.lines)
-      if (line.rfind("banner", 0) != 0) full.push_back(line);
+      if (line.rfind("banner", 0) != 0 && !line.ends_with(" load-failed")) full.push_back(line);
     EXPECT_EQ(full, c.trace);
     EXPECT_EQ(log.calls.size(), static_cast<size_t>(c.calls));
   }
