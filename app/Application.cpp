@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include <SDL.h>
 
+#include "app/ReminderList.h"
 #include "app/WindowRunner.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/core/Log.h"
@@ -34,13 +36,7 @@ bool Application::Setup(std::string& error) {
   }
   if (!options_.dataDir.empty()) engine::AssetStore::SetDataRoot(options_.dataDir);
 
-  std::string prefsDir = options_.prefsDir;
-  if (prefsDir.empty()) {
-    if (char* path = SDL_GetPrefPath("Hordeway", "Hordeway")) {
-      prefsDir = path;
-      SDL_free(path);
-    }
-  }
+  const std::string prefsDir = PrefsDirectory();
   prefs_ = prefsDir.empty() ? std::make_unique<engine::Prefs>() : std::make_unique<engine::Prefs>(prefsDir);
   if (!options_.setPrefs.empty()) {
     for (const auto& [key, value] : options_.setPrefs) prefs_->SetInt(key, value);
@@ -73,7 +69,21 @@ bool Application::Setup(std::string& error) {
   ads_ = std::make_unique<engine::AdNetworkSimulator>();
   ads_->settings.showSeconds = options_.headless ? 0.0f : 1.0f;
   ads_->Attach(*scene_, !options_.headless);
-  notifications_ = std::make_unique<engine::DesktopNotifications>();
+  // Progress handed over from the instant edition: its cookie file in the preferences folder,
+  // and the install launcher's extra from --transfer.
+  instantApp_ = std::make_unique<engine::DesktopInstantApp>(
+      prefsDir.empty() ? std::string() : (std::filesystem::path(prefsDir) / engine::DesktopInstantApp::kCookieFileName).string(),
+      options_.transferFile);
+  if (!instantApp_->Check(error)) return false;
+  scene_->SetService<engine::InstantApp>(instantApp_.get());
+  // Analytics events wait in a queue of their own beside the preferences, as on a phone.
+  if (!prefsDir.empty()) analyticsQueue_ = std::make_unique<engine::AnalyticsQueue>(prefsDir);
+  analytics_ = std::make_unique<engine::DesktopAnalytics>(analyticsQueue_.get());
+  analytics_->dependencyStatus =
+      engine::ParseDependencyStatus(options_.analyticsDependencies).value_or(engine::DependencyStatus::Available);
+  scene_->SetService<engine::Analytics>(analytics_.get());
+  // Reminders live in the preferences store, so this start cancels what the last run scheduled.
+  notifications_ = std::make_unique<engine::DesktopNotifications>(*prefs_);
   scene_->SetService<engine::LocalNotifications>(notifications_.get());
   if (options_.headless) {
     localClock_ = std::make_unique<engine::SceneLocalClock>(*scene_, engine::MakeLocalDateTime(2024, 1, 1));
@@ -123,7 +133,31 @@ void Application::Shutdown() {
   Flush();
 }
 
+std::string Application::PrefsDirectory() const {
+  std::string prefsDir = options_.prefsDir;
+  if (prefsDir.empty()) {
+    if (char* path = SDL_GetPrefPath("Hordeway", "Hordeway")) {
+      prefsDir = path;
+      SDL_free(path);
+    }
+  }
+  return prefsDir;
+}
+
+int Application::ListReminders() {
+  const std::string dir = PrefsDirectory();
+  if (dir.empty()) {
+    std::fputs("hordeway: no preferences folder (give one with --prefs)\n", stderr);
+    return 1;
+  }
+  engine::Prefs prefs(dir);
+  const engine::DesktopNotifications notifications(prefs);
+  std::fputs(FormatReminders(notifications.pending).c_str(), stdout);
+  return 0;
+}
+
 int Application::Run() {
+  if (options_.listReminders) return ListReminders();
   std::string error;
   if (!Setup(error)) {
     std::fprintf(stderr, "hordeway: %s\n", error.c_str());

@@ -32,6 +32,9 @@ struct Options {
   bool autoplay = false;            ///< a simple bot plays
   std::string quitOn;               ///< stop at the first frame in this game state
   bool verbose = false;             ///< print the game's plain log lines too
+  std::string transferFile;         ///< progress handed over at install (the intent extra "sessionInfo")
+  bool listReminders = false;       ///< print the pending reminders and exit
+  std::string analyticsDependencies = "available";  ///< what the analytics SDK's dependency check reports
   std::vector<std::string> errors;  ///< bad flags, in order
 };
 

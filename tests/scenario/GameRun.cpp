@@ -37,9 +37,10 @@ std::vector<std::string> GameRun::States() const {
   return out;
 }
 
-GameRun RunGame(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript) {
+namespace {
+GameRun Run(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript, bool fresh) {
   const fs::path dir = fs::path(SCENARIO_WORK_DIR) / name;
-  fs::remove_all(dir);
+  if (fresh) fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path trace = dir / "trace.jsonl";
   std::string command = Quote(HORDEWAY_BINARY) + " --headless --prefs " + Quote((dir / "prefs").string()) +
@@ -66,3 +67,12 @@ GameRun RunGame(const std::string& name, const std::vector<std::string>& args, c
     if (!line.empty()) run.records.push_back(nlohmann::json::parse(line, nullptr, false));
   return run;
 }
+}  // namespace
+
+GameRun RunGame(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript) {
+  return Run(name, args, inputScript, true);
+}
+
+GameRun RunGameAgain(const std::string& name, const std::vector<std::string>& args) { return Run(name, args, "", false); }
+
+std::string PrefsFolderOf(const std::string& name) { return (fs::path(SCENARIO_WORK_DIR) / name / "prefs").string(); }

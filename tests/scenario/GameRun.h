@@ -22,3 +22,8 @@ struct GameRun {
 /// Runs `hordeway --headless` with `args` plus a fresh preferences folder under `name` and a trace.
 /// `inputScript`, when given, is written to a file and passed with --input.
 GameRun RunGame(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript = "");
+/// The same, but the preferences folder (and the rest of `name`'s folder) is kept from an earlier
+/// run: the next start of the same installation.
+GameRun RunGameAgain(const std::string& name, const std::vector<std::string>& args);
+/// The folder RunGame uses for `name`'s preferences.
+std::string PrefsFolderOf(const std::string& name);
