@@ -52,6 +52,7 @@ std::string UsageText() {
          "  --reminders         list the pending reminders with their fire times, then exit\n"
          "  --analytics-deps STATUS  what the analytics SDK's dependency check reports\n"
          "                      (available, missing, disabled, outdated, updating, invalid, other)\n"
+         "  --edit road/NAME.json  open that road node in the road editor (a new name starts an empty road)\n"
          "  --help              show this text\n";
 }
 
@@ -135,6 +136,8 @@ Options ParseCommandLine(int argc, char** argv) {
         if (!engine::ParseDependencyStatus(v)) o.errors.push_back("--analytics-deps needs " + engine::DependencyStatusNames() + ", got '" + std::string(v) + "'");
         else o.analyticsDependencies = std::string(v);
       }
+    } else if (arg == "--edit") {
+      if (value(v)) o.editPath = std::string(v);
     } else {
       o.errors.push_back("unknown option '" + std::string(arg) + "'");
     }

@@ -35,6 +35,7 @@ struct Options {
   std::string transferFile;         ///< progress handed over at install (the intent extra "sessionInfo")
   bool listReminders = false;       ///< print the pending reminders and exit
   std::string analyticsDependencies = "available";  ///< what the analytics SDK's dependency check reports
+  std::string editPath;             ///< --edit: the road node to open in the road editor
   std::vector<std::string> errors;  ///< bad flags, in order
 };
 

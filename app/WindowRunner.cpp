@@ -8,6 +8,7 @@
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/Log.h"
 #include "engine/devtools/Inspector.h"
+#include "engine/platform/Gamepad.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Font.h"
 #include "engine/render/GlRenderer.h"
@@ -52,6 +53,7 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
     engine::RenderSystem& renderSystem = engine::RenderSystem::Of(scene);
     renderSystem.SetBackend(&gl);
     engine::Input& input = engine::Input::Of(scene);
+    engine::Gamepads gamepads;  // plugged in now or later, steering and menus
 
     // F3 shows the frame rate and what the renderer drew, in a corner.
     bool showStats = false;
@@ -111,6 +113,7 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
             if (!inspector.HandleEvent(e)) engine::FeedInputEvent(e, input, metrics);
             break;
           default:
+            if (gamepads.HandleEvent(e, input)) break;
             if (!inspector.HandleEvent(e)) engine::FeedInputEvent(e, input, metrics);
             break;
         }

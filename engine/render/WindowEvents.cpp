@@ -16,6 +16,11 @@ bool MapKey(SDL_Keycode code, Key& out) {
     case SDLK_RIGHT: out = Key::Right; return true;
     case SDLK_UP: out = Key::Up; return true;
     case SDLK_DOWN: out = Key::Down; return true;
+    case SDLK_a: out = Key::A; return true;
+    case SDLK_d: out = Key::D; return true;
+    case SDLK_w: out = Key::W; return true;
+    case SDLK_s: out = Key::S; return true;
+    case SDLK_BACKSPACE: out = Key::Backspace; return true;
     default: return false;
   }
 }
