@@ -40,9 +40,26 @@ void Executor::Start() {
 }
 
 namespace {
-// The fingerprint of the record last applied, so a cookie that stays readable after installation
-// is not applied again over the progress made since (coins spent would otherwise come back).
+// The fingerprints of the records last applied (the newest under kAppliedKey, older ones under
+// kAppliedKey + ".1" ...), so a cookie that stays readable after installation, or one that comes
+// back after another, is not applied again over the progress made since (coins spent would
+// otherwise come back).
 constexpr const char* kAppliedKey = "instantSaveApplied";
+constexpr int kAppliedKept = 8;
+
+std::string AppliedKey(int age) { return age == 0 ? kAppliedKey : std::string(kAppliedKey) + "." + std::to_string(age); }
+
+bool WasApplied(const engine::Prefs& prefs, int32_t print) {
+  for (int age = 0; age < kAppliedKept; ++age)
+    if (prefs.GetInt(AppliedKey(age), 0) == print) return true;
+  return false;
+}
+
+void RememberApplied(engine::Prefs& prefs, int32_t print) {
+  for (int age = kAppliedKept - 1; age > 0; --age)
+    if (prefs.HasKey(AppliedKey(age - 1))) prefs.SetInt(AppliedKey(age), prefs.GetInt(AppliedKey(age - 1), 0));
+  prefs.SetInt(AppliedKey(0), print);
+}
 
 // Parses and applies the record of one source. A record that does not parse is refused with an
 // error naming its source and what was expected, and nothing is written.
@@ -57,14 +74,14 @@ void Apply(engine::Prefs& prefs, const std::string& source, const std::string& t
   }
   engine::Log::Info(foundLine);
   const int32_t print = save.Fingerprint();
-  if (prefs.GetInt(kAppliedKey, 0) == print) {
+  if (WasApplied(prefs, print)) {
     engine::Log::Info("transferred progress in " + source + " was already applied");
     engine::Telemetry::Emit("transfer", {{"event", "skipped"}, {"source", source}});
     return;
   }
   nlohmann::json changed = nlohmann::json::object();
   for (const SaveLoader::Change& c : SaveLoader::LoadSave(prefs, save)) changed[c.key] = {c.from, c.to};
-  prefs.SetInt(kAppliedKey, print);
+  RememberApplied(prefs, print);
   // The values and the mark that they were taken are committed together.
   prefs.Save();
   engine::Log::Info("transferred progress from " + source + ": " + changed.dump());

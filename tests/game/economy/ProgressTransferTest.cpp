@@ -171,4 +171,9 @@ TEST(ProgressTransfer, ARecordIsAppliedOnceNotAgainOverLaterProgress) {
   f.Boot();
   EXPECT_EQ(f.prefs.GetInt("currencyBalance", 0), 500);
   EXPECT_EQ(f.prefs.GetInt("totalLevelCompleted", 0), 2);
+  // The first record coming back after the newer one is still known.
+  f.prefs.SetInt("currencyBalance", 20);
+  f.platform.cookie = R"({"level": 1, "coin": 100})";
+  f.Boot();
+  EXPECT_EQ(f.prefs.GetInt("currencyBalance", 0), 20);
 }
