@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include <SDL.h>
-
 #include "app/ReminderList.h"
+#include "app/UserFolders.h"
+#include "app/WindowPlacement.h"
 #include "app/WindowRunner.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/core/Log.h"
@@ -35,6 +35,7 @@ bool Application::Setup(std::string& error) {
     return false;
   }
   if (!options_.dataDir.empty()) engine::AssetStore::SetDataRoot(options_.dataDir);
+  engine::Log::Info("data from '" + engine::AssetStore::DataRoot() + "'");
 
   const std::string prefsDir = PrefsDirectory();
   prefs_ = prefsDir.empty() ? std::make_unique<engine::Prefs>() : std::make_unique<engine::Prefs>(prefsDir);
@@ -134,14 +135,7 @@ void Application::Shutdown() {
 }
 
 std::string Application::PrefsDirectory() const {
-  std::string prefsDir = options_.prefsDir;
-  if (prefsDir.empty()) {
-    if (char* path = SDL_GetPrefPath("Hordeway", "Hordeway")) {
-      prefsDir = path;
-      SDL_free(path);
-    }
-  }
-  return prefsDir;
+  return options_.prefsDir.empty() ? DefaultPrefsDir() : options_.prefsDir;
 }
 
 int Application::ListReminders() {
@@ -172,6 +166,9 @@ int Application::Run() {
     run.fullscreen = options_.fullscreen;
     run.vsync = options_.vsync;
     run.inspector = options_.inspector;
+    // Automated runs (screenshots) neither take nor leave the player's window place.
+    if (options_.screenshot.empty() && prefs_ && !prefs_->path().empty())
+      run.placementFile = (std::filesystem::path(prefs_->path()).parent_path() / kWindowPlacementFile).string();
     WindowLoop loop;
     loop.frame = [this](float dt) { Frame(dt); };
     loop.wantsMoreFrames = [this] { return WantsMoreFrames(); };
