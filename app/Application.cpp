@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/ApplicationPause.h"
+#include "app/ReminderList.h"
 #include "app/UserFolders.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowRunner.h"
@@ -39,7 +40,7 @@ bool Application::Setup(std::string& error) {
   if (!options_.dataDir.empty()) engine::AssetStore::SetDataRoot(options_.dataDir);
   engine::Log::Info("data from '" + engine::AssetStore::DataRoot() + "'");
 
-  const std::string prefsDir = options_.prefsDir.empty() ? DefaultPrefsDir() : options_.prefsDir;
+  const std::string prefsDir = PrefsDirectory();
   prefs_ = prefsDir.empty() ? std::make_unique<engine::Prefs>() : std::make_unique<engine::Prefs>(prefsDir);
   if (!options_.setPrefs.empty()) {
     for (const auto& [key, value] : options_.setPrefs) prefs_->SetInt(key, value);
@@ -78,7 +79,21 @@ bool Application::Setup(std::string& error) {
   ads_->settings.viewerCloses = !options_.headless;
   ads_->Attach(*scene_, !options_.headless);
   if (!TuneAds(error)) return false;
-  notifications_ = std::make_unique<engine::DesktopNotifications>();
+  // Progress handed over from the instant edition: its cookie file in the preferences folder,
+  // and the install launcher's extra from --transfer.
+  instantApp_ = std::make_unique<engine::DesktopInstantApp>(
+      prefsDir.empty() ? std::string() : (std::filesystem::path(prefsDir) / engine::DesktopInstantApp::kCookieFileName).string(),
+      options_.transferFile);
+  if (!instantApp_->Check(error)) return false;
+  scene_->SetService<engine::InstantApp>(instantApp_.get());
+  // Analytics events wait in a queue of their own beside the preferences, as on a phone.
+  if (!prefsDir.empty()) analyticsQueue_ = std::make_unique<engine::AnalyticsQueue>(prefsDir);
+  analytics_ = std::make_unique<engine::DesktopAnalytics>(analyticsQueue_.get());
+  analytics_->dependencyStatus =
+      engine::ParseDependencyStatus(options_.analyticsDependencies).value_or(engine::DependencyStatus::Available);
+  scene_->SetService<engine::Analytics>(analytics_.get());
+  // Reminders live in the preferences store, so this start cancels what the last run scheduled.
+  notifications_ = std::make_unique<engine::DesktopNotifications>(*prefs_);
   scene_->SetService<engine::LocalNotifications>(notifications_.get());
   if (options_.headless) {
     localClock_ = std::make_unique<engine::SceneLocalClock>(*scene_, engine::MakeLocalDateTime(2024, 1, 1));
@@ -202,7 +217,24 @@ void Application::Shutdown() {
   Flush();
 }
 
+std::string Application::PrefsDirectory() const {
+  return options_.prefsDir.empty() ? DefaultPrefsDir() : options_.prefsDir;
+}
+
+int Application::ListReminders() {
+  const std::string dir = PrefsDirectory();
+  if (dir.empty()) {
+    std::fputs("hordeway: no preferences folder (give one with --prefs)\n", stderr);
+    return 1;
+  }
+  engine::Prefs prefs(dir);
+  const engine::DesktopNotifications notifications(prefs);
+  std::fputs(FormatReminders(notifications.pending).c_str(), stdout);
+  return 0;
+}
+
 int Application::Run() {
+  if (options_.listReminders) return ListReminders();
   std::string error;
   if (!Setup(error)) {
     std::fprintf(stderr, "hordeway: %s\n", error.c_str());

@@ -14,6 +14,8 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/AdNetworkSimulator.h"
+#include "engine/platform/DesktopAnalytics.h"
+#include "engine/platform/DesktopInstantApp.h"
 #include "engine/platform/DesktopNotifications.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Prefs.h"
@@ -60,6 +62,10 @@ class Application {
   bool Setup(std::string& error);
   /// The simulated ad networks as the data folder's file and --ad-network set them.
   bool TuneAds(std::string& error);
+  /// --prefs, else the user's data folder ("" when SDL has none).
+  std::string PrefsDirectory() const;
+  /// --reminders: prints what the preferences store holds as pending; the exit status.
+  int ListReminders();
   void Shutdown();
   /// The frame the events fed now take effect in.
   int64_t comingFrame() const { return scene_->time().frameCount + 1; }
@@ -73,6 +79,9 @@ class Application {
   // The mobile ad networks and notification service, stood in for on the desktop.
   std::unique_ptr<engine::AdNetworkSimulator> ads_;
   std::unique_ptr<engine::DesktopNotifications> notifications_;
+  std::unique_ptr<engine::DesktopInstantApp> instantApp_;
+  std::unique_ptr<engine::AnalyticsQueue> analyticsQueue_;  ///< nullptr without a preferences folder
+  std::unique_ptr<engine::DesktopAnalytics> analytics_;
   std::unique_ptr<engine::LocalClock> localClock_;  ///< headless: dates that repeat run to run
   std::unique_ptr<engine::Scene> scene_;
   std::optional<ScriptedInput> script_;

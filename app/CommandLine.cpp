@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/platform/AdNetworkTuning.h"
+#include "engine/platform/Analytics.h"
 
 namespace app {
 namespace {
@@ -58,6 +59,10 @@ std::string UsageText() {
          "  --no-vsync          do not wait for the display between frames\n"
          "  --inspector         open the developer inspector at start (F1 toggles it)\n"
          "  --demo NAME         show a built-in demo scene instead of the game (render, ui)\n"
+         "  --transfer FILE     progress handed over at install (a JSON record, see the README)\n"
+         "  --reminders         list the pending reminders with their fire times, then exit\n"
+         "  --analytics-deps STATUS  what the analytics SDK's dependency check reports\n"
+         "                      (available, missing, disabled, outdated, updating, invalid, other)\n"
          "  --edit road/NAME.json  open that road node in the road editor (a new name starts an empty road)\n"
          "  --help              show this text\n";
 }
@@ -144,6 +149,15 @@ Options ParseCommandLine(int argc, char** argv) {
     } else if (arg == "--demo") {
       if (value(v) && v != "render" && v != "ui") o.errors.push_back("--demo knows 'render' and 'ui', got '" + std::string(v) + "'");
       else o.demo = std::string(v);
+    } else if (arg == "--transfer") {
+      if (value(v)) o.transferFile = std::string(v);
+    } else if (arg == "--reminders") {
+      o.listReminders = true;
+    } else if (arg == "--analytics-deps") {
+      if (value(v)) {
+        if (!engine::ParseDependencyStatus(v)) o.errors.push_back("--analytics-deps needs " + engine::DependencyStatusNames() + ", got '" + std::string(v) + "'");
+        else o.analyticsDependencies = std::string(v);
+      }
     } else if (arg == "--edit") {
       if (value(v)) o.editPath = std::string(v);
     } else {

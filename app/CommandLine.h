@@ -36,6 +36,9 @@ struct Options {
   std::string quitOn;               ///< stop at the first frame in this game state
   bool verbose = false;             ///< print the game's plain log lines too
   std::vector<std::string> adNetworks;  ///< NAME:KEY=VALUE[,KEY=VALUE] for the simulated ad networks
+  std::string transferFile;         ///< progress handed over at install (the intent extra "sessionInfo")
+  bool listReminders = false;       ///< print the pending reminders and exit
+  std::string analyticsDependencies = "available";  ///< what the analytics SDK's dependency check reports
   std::string editPath;             ///< --edit: the road node to open in the road editor
   std::vector<std::string> errors;  ///< bad flags, in order
 };

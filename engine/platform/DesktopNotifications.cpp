@@ -3,9 +3,17 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/platform/ReminderStore.h"
 #include "engine/platform/Telemetry.h"
 
 namespace engine {
+
+DesktopNotifications::DesktopNotifications(Prefs& store) : store_(&store) {
+  ReminderStore stored(store);
+  for (StoredReminder& r : stored.Load()) pending.push_back({r.id, std::move(r.channel), std::move(r.notification)});
+  nextId_ = stored.NextId();
+  for (const Scheduled& s : pending) nextId_ = std::max(nextId_, s.id + 1);
+}
 
 void DesktopNotifications::RegisterChannel(const NotificationChannel& channel) {
   // Registering a channel again updates it, as the service does.
@@ -18,6 +26,7 @@ int DesktopNotifications::SendNotification(const LocalNotification& notification
   if (!FindChannel(channelId)) Log::Warning("notification sent on a channel that was never registered: " + channelId);
   const int id = nextId_++;
   pending.push_back({id, channelId, notification});
+  if (store_) ReminderStore(*store_).Append({id, channelId, notification}, nextId_);
   Telemetry::Emit("notification", {{"event", "scheduled"},
                                    {"id", id},
                                    {"channel", channelId},
@@ -31,6 +40,7 @@ void DesktopNotifications::CancelAllNotifications() {
   ++cancelAllCalls;
   const size_t cancelled = pending.size();
   pending.clear();
+  if (store_) ReminderStore(*store_).Clear();
   Telemetry::Emit("notification", {{"event", "cancelled"}, {"count", cancelled}});
 }
 
@@ -44,6 +54,12 @@ bool DesktopNotifications::Deliver(int id) {
   if (it == pending.end()) return false;
   const LocalNotification delivered = it->notification;
   pending.erase(it);
+  if (store_) {
+    // A delivered one is no longer pending: the store is rewritten without it.
+    ReminderStore store(*store_);
+    store.Clear();
+    for (const Scheduled& s : pending) store.Append({s.id, s.channel, s.notification}, nextId_);
+  }
   notificationReceived.Emit(delivered);
   return true;
 }

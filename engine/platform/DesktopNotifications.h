@@ -1,11 +1,14 @@
 #pragma once
 // The desktop's notification service: nothing pops up; it keeps what is scheduled, so tests can
-// read it, and reports every schedule and cancel to the trace as "notification" events.
+// read it, and reports every schedule and cancel to the trace as "notification" events. Given a
+// preferences store it keeps the schedule there too, so a later run (and `hordeway --reminders`)
+// sees what an earlier one left pending.
 
 #include <string>
 #include <vector>
 
 #include "engine/platform/LocalNotifications.h"
+#include "engine/platform/Prefs.h"
 
 namespace engine {
 
@@ -16,6 +19,11 @@ class DesktopNotifications final : public LocalNotifications {
     std::string channel;
     LocalNotification notification;
   };
+
+  DesktopNotifications() = default;
+  /// Restores what `store` holds and keeps every later change there (committed with the store's
+  /// next Save). The store must outlive the service.
+  explicit DesktopNotifications(Prefs& store);
 
   void RegisterChannel(const NotificationChannel& channel) override;
   int SendNotification(const LocalNotification& notification, const std::string& channelId) override;
@@ -36,6 +44,7 @@ class DesktopNotifications final : public LocalNotifications {
 
  private:
   int nextId_ = 1;
+  Prefs* store_ = nullptr;
 };
 
 }  // namespace engine

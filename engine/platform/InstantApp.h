@@ -22,6 +22,10 @@ class InstantApp {
   virtual std::string GetCookie() = 0;
   /// A string extra of the intent that started the game, or "" when there is none.
   virtual std::string GetIntentExtra(const std::string& name) = 0;
+
+  /// Where the cookie and an extra come from, for messages about a record that was refused.
+  virtual std::string CookieSource() const { return "the instant-app cookie"; }
+  virtual std::string IntentExtraSource(const std::string& name) const { return "the intent extra '" + name + "'"; }
 };
 
 }  // namespace engine

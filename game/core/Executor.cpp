@@ -1,10 +1,14 @@
 #include "game/core/Executor.h"
 
 #include <exception>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/InstantApp.h"
+#include "engine/platform/Telemetry.h"
 #include "game/core/Preferences.h"
 #include "game/economy/SaveLoader.h"
 
@@ -36,26 +40,52 @@ void Executor::Start() {
 }
 
 namespace {
-// The record last applied, so a cookie that stays readable after installation is not applied
-// again over the progress made since.
+// The fingerprints of the records last applied (the newest under kAppliedKey, older ones under
+// kAppliedKey + ".1" ...), so a cookie that stays readable after installation, or one that comes
+// back after another, is not applied again over the progress made since (coins spent would
+// otherwise come back).
 constexpr const char* kAppliedKey = "instantSaveApplied";
+constexpr int kAppliedKept = 8;
 
-int32_t Fingerprint(const std::string& text) {
-  uint32_t hash = 2166136261u;  // FNV-1a
-  for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
-  return static_cast<int32_t>(hash & 0x7fffffffu) | 1;  // never 0, the value of "none"
+std::string AppliedKey(int age) { return age == 0 ? kAppliedKey : std::string(kAppliedKey) + "." + std::to_string(age); }
+
+bool WasApplied(const engine::Prefs& prefs, int32_t print) {
+  for (int age = 0; age < kAppliedKept; ++age)
+    if (prefs.GetInt(AppliedKey(age), 0) == print) return true;
+  return false;
 }
 
-// Applies one record read from `text`; false when that record was applied before.
-bool Apply(engine::Prefs& prefs, const std::string& text, const InstantSaveObject& save) {
-  const int32_t print = Fingerprint(text);
-  if (prefs.GetInt(kAppliedKey, 0) == print) {
-    engine::Log::Info("instant progress already applied");
-    return false;
+void RememberApplied(engine::Prefs& prefs, int32_t print) {
+  for (int age = kAppliedKept - 1; age > 0; --age)
+    if (prefs.HasKey(AppliedKey(age - 1))) prefs.SetInt(AppliedKey(age), prefs.GetInt(AppliedKey(age - 1), 0));
+  prefs.SetInt(AppliedKey(0), print);
+}
+
+// Parses and applies the record of one source. A record that does not parse is refused with an
+// error naming its source and what was expected, and nothing is written.
+void Apply(engine::Prefs& prefs, const std::string& source, const std::string& text, const char* foundLine) {
+  InstantSaveObject save;
+  try {
+    save = InstantSaveObject::FromJson(text);
+  } catch (const std::invalid_argument& error) {
+    engine::Log::Error("transferred progress in " + source + " refused: " + error.what());
+    engine::Telemetry::Emit("transfer", {{"event", "refused"}, {"source", source}, {"error", error.what()}});
+    return;
   }
-  SaveLoader::LoadSave(prefs, save);
-  prefs.SetInt(kAppliedKey, print);
-  return true;
+  engine::Log::Info(foundLine);
+  const int32_t print = save.Fingerprint();
+  if (WasApplied(prefs, print)) {
+    engine::Log::Info("transferred progress in " + source + " was already applied");
+    engine::Telemetry::Emit("transfer", {{"event", "skipped"}, {"source", source}});
+    return;
+  }
+  nlohmann::json changed = nlohmann::json::object();
+  for (const SaveLoader::Change& c : SaveLoader::LoadSave(prefs, save)) changed[c.key] = {c.from, c.to};
+  RememberApplied(prefs, print);
+  // The values and the mark that they were taken are committed together.
+  prefs.Save();
+  engine::Log::Info("transferred progress from " + source + ": " + changed.dump());
+  engine::Telemetry::Emit("transfer", {{"event", "applied"}, {"source", source}, {"changed", changed}});
 }
 }  // namespace
 
@@ -67,9 +97,8 @@ void Executor::LoadCookie() {
     if (cookie.empty()) {
       engine::Log::Info("IsNullOrEmpty true");
     } else {
-      const InstantSaveObject save = InstantSaveObject::FromJson(cookie);  // a bad cookie ends the load
-      engine::Log::Info("IsNullOrEmpty False");
-      Apply(prefs, cookie, save);
+      // A refused cookie ends the load too: the intent extra is not read.
+      Apply(prefs, platform->CookieSource(), cookie, "IsNullOrEmpty False");
       return;
     }
   } catch (const engine::PlatformError& error) {
@@ -80,7 +109,5 @@ void Executor::LoadCookie() {
     engine::Log::Info("sessionInfo false");
     return;
   }
-  const InstantSaveObject save = InstantSaveObject::FromJson(extra);
-  engine::Log::Info("sessionInfo true");
-  Apply(prefs, extra, save);
+  Apply(prefs, platform->IntentExtraSource("sessionInfo"), extra, "sessionInfo true");
 }

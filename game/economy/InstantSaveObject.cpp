@@ -6,20 +6,31 @@
 #include <nlohmann/json.hpp>
 
 namespace {
+constexpr const char* kExpected =
+    "expected one JSON object of whole numbers: level, coin, rewardPowerUp, fireRatePowerUp, giantPowerUp";
+
 void Read(const nlohmann::json& record, const char* member, int32_t& out) {
   auto it = record.find(member);
   if (it == record.end()) return;
-  if (!it->is_number_integer()) throw std::invalid_argument(std::string("instant save: '") + member + "' is not a whole number");
-  const int64_t value = it->get<int64_t>();
+  if (!it->is_number_integer())
+    throw std::invalid_argument(std::string("'") + member + "' is " + it->dump() + ", not a whole number; " + kExpected);
+  const int64_t value = it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())
+                            ? std::numeric_limits<int64_t>::max()
+                            : it->get<int64_t>();
   if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-    throw std::out_of_range(std::string("instant save: '") + member + "' is out of range");
+    throw std::invalid_argument(std::string("'") + member + "' is " + it->dump() + ", out of the 32-bit range");
   out = static_cast<int32_t>(value);
 }
 }  // namespace
 
 InstantSaveObject InstantSaveObject::FromJson(const std::string& text) {
-  const nlohmann::json record = nlohmann::json::parse(text);  // throws on bad text
-  if (!record.is_object()) throw std::invalid_argument("instant save: not a JSON object");
+  nlohmann::json record;
+  try {
+    record = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    throw std::invalid_argument(std::string("not valid JSON (") + e.what() + "); " + kExpected);
+  }
+  if (!record.is_object()) throw std::invalid_argument(std::string("a JSON ") + record.type_name() + "; " + kExpected);
   InstantSaveObject save;
   Read(record, "level", save.level);
   Read(record, "coin", save.coin);
@@ -27,4 +38,14 @@ InstantSaveObject InstantSaveObject::FromJson(const std::string& text) {
   Read(record, "fireRatePowerUp", save.fireRatePowerUp);
   Read(record, "giantPowerUp", save.giantPowerUp);
   return save;
+}
+
+int32_t InstantSaveObject::Fingerprint() const {
+  const std::string canonical = "level=" + std::to_string(level) + ",coin=" + std::to_string(coin) +
+                                ",rewardPowerUp=" + std::to_string(rewardPowerUp) +
+                                ",fireRatePowerUp=" + std::to_string(fireRatePowerUp) +
+                                ",giantPowerUp=" + std::to_string(giantPowerUp);
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (unsigned char c : canonical) hash = (hash ^ c) * 16777619u;
+  return static_cast<int32_t>(hash & 0x7fffffffu) | 1;
 }

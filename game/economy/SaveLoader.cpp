@@ -1,11 +1,20 @@
 #include "game/economy/SaveLoader.h"
 
-void SaveLoader::LoadSave(engine::Prefs& prefs, const InstantSaveObject& save) {
-  prefs.SetInt(saveKeys.CURRENCY_BALANCE, save.coin);
-  prefs.SetInt(saveKeys.FIRERATE_LEVEL, save.fireRatePowerUp);
-  prefs.SetInt(saveKeys.GIANTPOWER_LEVEL, save.giantPowerUp);
-  prefs.SetInt(saveKeys.TOTAL_LEVEL_COMPLETE, save.level);
-  prefs.SetInt(saveKeys.REWRAD_LEVEL, save.rewardPowerUp);
+std::vector<SaveLoader::Change> SaveLoader::LoadSave(engine::Prefs& prefs, const InstantSaveObject& save) {
+  std::vector<Change> changes;
+  auto take = [&](const std::string& key, int value, int economyDefault) {
+    const int stored = prefs.GetInt(key, economyDefault);
+    if (value <= stored) return;
+    prefs.SetInt(key, value);
+    changes.push_back({key, stored, value});
+  };
+  // The upgrade levels start at 1 in the economy: a transferred 0 or 1 changes nothing.
+  take(saveKeys.CURRENCY_BALANCE, save.coin, 0);
+  take(saveKeys.FIRERATE_LEVEL, save.fireRatePowerUp, 1);
+  take(saveKeys.GIANTPOWER_LEVEL, save.giantPowerUp, 1);
+  take(saveKeys.TOTAL_LEVEL_COMPLETE, save.level, 0);
+  take(saveKeys.REWRAD_LEVEL, save.rewardPowerUp, 1);
+  return changes;
 }
 
 InstantSaveObject SaveLoader::GetSave(const engine::Prefs& prefs) {

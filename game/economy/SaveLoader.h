@@ -1,6 +1,9 @@
 #pragma once
 // Writes progress carried over from the instant edition into the economy's preferences.
 
+#include <string>
+#include <vector>
+
 #include "engine/platform/Prefs.h"
 #include "game/economy/InstantSaveObject.h"
 #include "game/economy/SaveKeys.h"
@@ -9,8 +12,17 @@ class SaveLoader {
  public:
   static inline const SaveKeys saveKeys{};
 
-  /// Writes all five values, whatever they are; the economy's next flush stores them.
-  static void LoadSave(engine::Prefs& prefs, const InstantSaveObject& save);
+  struct Change {
+    std::string key;
+    int from;
+    int to;
+  };
+
+  /// Takes each of the five values only where it is greater than what the preferences hold
+  /// (read with the economy's own defaults), so a record never lowers progress made since and a
+  /// member left out keeps the stored value. Returns what it wrote, in the order written;
+  /// nothing is flushed.
+  static std::vector<Change> LoadSave(engine::Prefs& prefs, const InstantSaveObject& save);
   /// The five values as the preferences hold them, each read with default 0.
   static InstantSaveObject GetSave(const engine::Prefs& prefs);
 };

@@ -38,9 +38,10 @@ std::vector<std::string> GameRun::States() const {
 }
 
 namespace {
-GameRun Run(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript, bool headless) {
+GameRun Run(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript, bool headless,
+            bool fresh) {
   const fs::path dir = fs::path(SCENARIO_WORK_DIR) / name;
-  fs::remove_all(dir);
+  if (fresh) fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path trace = dir / "trace.jsonl";
   std::string command = Quote(HORDEWAY_BINARY) + (headless ? " --headless" : "") + " --prefs " +
@@ -70,11 +71,15 @@ GameRun Run(const std::string& name, const std::vector<std::string>& args, const
 }  // namespace
 
 GameRun RunGame(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript) {
-  return Run(name, args, inputScript, true);
+  return Run(name, args, inputScript, true, true);
 }
 
 GameRun RunGameInWindow(const std::string& name, const std::vector<std::string>& args, const std::string& inputScript) {
-  return Run(name, args, inputScript, false);
+  return Run(name, args, inputScript, false, true);
 }
 
 std::string ScenarioDir(const std::string& name) { return (fs::path(SCENARIO_WORK_DIR) / name).string(); }
+
+GameRun RunGameAgain(const std::string& name, const std::vector<std::string>& args) { return Run(name, args, "", true, false); }
+
+std::string PrefsFolderOf(const std::string& name) { return (fs::path(SCENARIO_WORK_DIR) / name / "prefs").string(); }

@@ -28,3 +28,8 @@ GameRun RunGameInWindow(const std::string& name, const std::vector<std::string>&
 
 /// The folder a run named `name` works in (its trace, preferences and input script).
 std::string ScenarioDir(const std::string& name);
+/// The same, but the preferences folder (and the rest of `name`'s folder) is kept from an earlier
+/// run: the next start of the same installation.
+GameRun RunGameAgain(const std::string& name, const std::vector<std::string>& args);
+/// The folder RunGame uses for `name`'s preferences.
+std::string PrefsFolderOf(const std::string& name);

@@ -1,3 +1,6 @@
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -50,7 +53,7 @@ TEST(ProgressTransfer, TheCookieWinsOverTheIntentExtra) {
   EXPECT_EQ(f.platform.extraReads, 0);
 }
 
-TEST(ProgressTransfer, AnIntentExtraWithMissingMembersWritesZeroForThem) {
+TEST(ProgressTransfer, AnIntentExtraWithMissingMembersKeepsTheStoredValuesForThem) {
   TransferFixture f;
   f.prefs.SetInt("fireRateLevel", 7);
   f.platform.extra = R"({"level": 4, "coin": 1200})";
@@ -58,11 +61,46 @@ TEST(ProgressTransfer, AnIntentExtraWithMissingMembersWritesZeroForThem) {
   const InstantSaveObject stored = SaveLoader::GetSave(f.prefs);
   EXPECT_EQ(stored.level, 4);
   EXPECT_EQ(stored.coin, 1200);
-  EXPECT_EQ(stored.fireRatePowerUp, 0);
-  EXPECT_EQ(stored.giantPowerUp, 0);
-  EXPECT_EQ(stored.rewardPowerUp, 0);
+  EXPECT_EQ(stored.fireRatePowerUp, 7);
+  // Never written: the economy reads its own default level 1, not a transferred 0.
+  EXPECT_FALSE(f.prefs.HasKey("giantPowerLevel"));
+  EXPECT_FALSE(f.prefs.HasKey("rewardLevel"));
   EXPECT_EQ(f.log.Count("IsNullOrEmpty true"), 1);
   EXPECT_EQ(f.log.Count("sessionInfo true"), 1);
+}
+
+TEST(ProgressTransfer, EachValueIsTakenOnlyWhereItIsGreaterThanTheStoredOne) {
+  struct Case {
+    const char* name;
+    std::map<std::string, int> stored;
+    const char* record;
+    std::map<std::string, int> expected;  // every key checked, with the economy's defaults
+  };
+  const Case cases[] = {
+      {"fresh install takes all", {}, R"({"level": 3, "coin": 80, "rewardPowerUp": 2, "fireRatePowerUp": 4, "giantPowerUp": 3})",
+       {{"totalLevelCompleted", 3}, {"currencyBalance", 80}, {"rewardLevel", 2}, {"fireRateLevel", 4}, {"giantPowerLevel", 3}}},
+      {"less progress changes nothing", {{"currencyBalance", 900}, {"totalLevelCompleted", 6}, {"fireRateLevel", 5}},
+       R"({"level": 2, "coin": 5, "fireRatePowerUp": 3})",
+       {{"totalLevelCompleted", 6}, {"currencyBalance", 900}, {"fireRateLevel", 5}, {"rewardLevel", 1}, {"giantPowerLevel", 1}}},
+      {"mixed: only the greater members", {{"currencyBalance", 900}, {"totalLevelCompleted", 2}},
+       R"({"level": 5, "coin": 10, "giantPowerUp": 2})",
+       {{"totalLevelCompleted", 5}, {"currencyBalance", 900}, {"giantPowerLevel", 2}, {"fireRateLevel", 1}, {"rewardLevel", 1}}},
+      {"zero upgrade levels never lower the default 1", {}, R"({"rewardPowerUp": 0, "fireRatePowerUp": 0, "giantPowerUp": 0})",
+       {{"rewardLevel", 1}, {"fireRateLevel", 1}, {"giantPowerLevel", 1}, {"currencyBalance", 0}}},
+      {"negative values are never taken", {{"currencyBalance", 3}}, R"({"coin": -100, "level": -1})",
+       {{"currencyBalance", 3}, {"totalLevelCompleted", 0}}},
+  };
+  for (const Case& c : cases) {
+    TransferFixture f;
+    for (const auto& [key, value] : c.stored) f.prefs.SetInt(key, value);
+    f.platform.extra = c.record;
+    f.Boot();
+    for (const auto& [key, value] : c.expected) {
+      const int fallback = key.find("Level") != std::string::npos && key != "totalLevelCompleted" ? 1 : 0;
+      EXPECT_EQ(f.prefs.GetInt(key, fallback), value) << c.name << ": " << key;
+    }
+    EXPECT_NE(f.prefs.GetInt("instantSaveApplied", 0), 0) << c.name << ": the record is remembered either way";
+  }
 }
 
 TEST(ProgressTransfer, NothingChangesWithoutARecordOrWithABadOne) {
@@ -77,6 +115,8 @@ TEST(ProgressTransfer, NothingChangesWithoutARecordOrWithABadOne) {
       {"{not json", R"({"level": 3})", false, false},  // a bad cookie ends the load
       {R"({"level": "four"})", "", false, false},      // a member that is not a number
       {"", "[1, 2]", false, true},              // not an object
+      {"", R"({"coin": 1.5})", false, true},    // not a whole number
+      {"", R"({"coin": 99999999999})", false, true},  // out of range
   };
   for (const Case& c : cases) {
     TransferFixture f;
@@ -86,6 +126,16 @@ TEST(ProgressTransfer, NothingChangesWithoutARecordOrWithABadOne) {
     EXPECT_FALSE(f.prefs.HasKey("totalLevelCompleted")) << c.cookie << " / " << c.extra;
     EXPECT_FALSE(f.prefs.HasKey("currencyBalance"));
     EXPECT_EQ(f.platform.extraReads > 0, c.extraRead) << c.cookie;
+    EXPECT_FALSE(f.prefs.HasKey("instantSaveApplied"));
+    if (*c.cookie || *c.extra) {
+      // The message names the source and what was expected.
+      const char* source = *c.cookie ? "the instant-app cookie" : "the intent extra 'sessionInfo'";
+      EXPECT_EQ(f.log.Count(std::string("transferred progress in ") + source + " refused", engine::LogLevel::Error), 1)
+          << c.cookie << " / " << c.extra;
+      EXPECT_EQ(f.log.Count("expected one JSON object of whole numbers", engine::LogLevel::Error) +
+                    f.log.Count("out of the 32-bit range", engine::LogLevel::Error),
+                1);
+    }
   }
   TransferFixture none;
   none.Boot();
@@ -106,12 +156,24 @@ TEST(ProgressTransfer, ARecordIsAppliedOnceNotAgainOverLaterProgress) {
   TransferFixture f;
   f.platform.cookie = R"({"level": 1, "coin": 100})";
   f.Boot();
-  f.prefs.SetInt("currencyBalance", 900);  // progress made since
-  f.prefs.SetInt("totalLevelCompleted", 6);
+  EXPECT_EQ(f.prefs.GetInt("currencyBalance", 0), 100);
+  EXPECT_FALSE(f.prefs.hasUnsavedChanges()) << "the values and their mark are committed together";
+  f.prefs.SetInt("currencyBalance", 40);  // coins spent since
   f.Boot();  // the next start, with the cookie still readable
-  EXPECT_EQ(f.prefs.GetInt("currencyBalance", 0), 900);
-  EXPECT_EQ(f.prefs.GetInt("totalLevelCompleted", 0), 6);
-  f.platform.cookie = R"({"level": 2, "coin": 5})";  // a newer record is applied
+  EXPECT_EQ(f.prefs.GetInt("currencyBalance", 0), 40) << "the spent coins do not come back";
+  EXPECT_EQ(f.log.Count("was already applied"), 1);
+  // The same record written differently is the same record.
+  f.platform.cookie = R"({ "coin":100,"level":1 })";
   f.Boot();
-  EXPECT_EQ(f.prefs.GetInt("currencyBalance", 0), 5);
+  EXPECT_EQ(f.prefs.GetInt("currencyBalance", 0), 40);
+  // A newer record is applied, where it is ahead of what is stored.
+  f.platform.cookie = R"({"level": 2, "coin": 500})";
+  f.Boot();
+  EXPECT_EQ(f.prefs.GetInt("currencyBalance", 0), 500);
+  EXPECT_EQ(f.prefs.GetInt("totalLevelCompleted", 0), 2);
+  // The first record coming back after the newer one is still known.
+  f.prefs.SetInt("currencyBalance", 20);
+  f.platform.cookie = R"({"level": 1, "coin": 100})";
+  f.Boot();
+  EXPECT_EQ(f.prefs.GetInt("currencyBalance", 0), 20);
 }
