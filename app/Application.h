@@ -29,6 +29,9 @@ struct GameHooks {
   std::function<std::string(engine::Scene&)> stateName;
   /// Every state name --quit-on accepts.
   std::vector<std::string> stateNames;
+  /// Game states whose start also makes the preferences whole on the disk (a stage or level
+  /// won or lost); every other change of state only commits them.
+  std::vector<std::string> syncStates;
   /// Called before each frame when --autoplay is given: decides the bot's input.
   std::function<void(engine::Scene&)> autoplay;
 };
@@ -43,6 +46,8 @@ class Application {
 
   // Used by the frame loops.
   engine::Scene& scene() { return *scene_; }
+  /// The run's preferences (after Run: what it left).
+  const engine::Prefs* prefs() const { return prefs_.get(); }
   /// Feeds scripted input for the coming frame, ticks it and writes its trace record.
   void Frame(float dt);
   /// True while the run's frame or time limit (or --quit-on state) is not reached.
@@ -50,9 +55,14 @@ class Application {
   /// Saves preferences; runs on quit, on focus loss and when the app goes to the background.
   void Flush();
 
+  /// Seconds of play between two commits of the preferences while the game keeps saving.
+  static constexpr double kPrefsCommitSeconds = 2.0;
+
  private:
   bool Setup(std::string& error);
   void Shutdown();
+  /// A trace event listing what the coming commit of the preferences writes.
+  void AnnounceCommit();
 
   Options options_;
   GameHooks hooks_;
@@ -67,6 +77,7 @@ class Application {
   std::optional<ScriptedInput> script_;
   TraceWriter trace_;
   bool quitStateReached_ = false;
+  std::string lastState_;  ///< the game state after the previous frame
 };
 
 }  // namespace app
