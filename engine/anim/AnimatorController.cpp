@@ -114,7 +114,8 @@ bool ReadParameter(const Json& j, const std::string& where, AnimatorParameter& p
   if (!CheckKeys(j, {"name", "type", "default"}, where, "a parameter", error)) return false;
   if (!j.contains("name") || !j["name"].is_string()) return Fail(error, where + ".name: expected the parameter's name");
   p.name = j["name"].get<std::string>();
-  const std::string type = j.value("type", std::string());
+  // A type that is not text is reported below like an unknown one, never thrown.
+  const std::string type = j.contains("type") && j["type"].is_string() ? j["type"].get<std::string>() : std::string();
   if (type == "bool") p.type = AnimatorParameterType::Bool;
   else if (type == "int") p.type = AnimatorParameterType::Int;
   else if (type == "float") p.type = AnimatorParameterType::Float;

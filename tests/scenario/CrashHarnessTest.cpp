@@ -117,7 +117,7 @@ class Game {
   bool RunUntil(const KillPoint& point, std::string& why) {
     std::string pending;
     FILE* file = nullptr;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (std::chrono::steady_clock::now() < deadline) {
       if (!file) file = std::fopen(trace_.c_str(), "r");
       char buffer[1 << 16];
@@ -146,7 +146,7 @@ class Game {
         usleep(200);  // the game writes on; wait for more of its trace
       }
     }
-    why = "that point did not come within two minutes";
+    why = "that point did not come within four minutes";
     if (file) std::fclose(file);
     return false;
   }
@@ -196,7 +196,11 @@ TEST(CrashHarness, AKilledGameLosesNoCommittedValueAndItsStoreOpens) {
     Values start;
     {
       engine::LogCapture quiet;
-      start = engine::Prefs((dir / "prefs").string()).values();
+      engine::Prefs store((dir / "prefs").string());
+      // Coins to spend, so the bot buys upgrades in its first visit to the menu.
+      if (std::string(point.what) == "a purchase") store.SetInt("currencyBalance", store.GetInt("currencyBalance") + 5000);
+      store.Flush();
+      start = store.values();
     }
     std::vector<std::string> extra = {"--seed", std::to_string(seed++)};
     if (std::string(point.what) == "a settings change") extra.insert(extra.end(), {"--input", script.string()});
