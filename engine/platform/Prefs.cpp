@@ -141,7 +141,11 @@ bool Prefs::Open() {
   std::string error, mode;
   bool damaged = false;
   bool ok = Check(FileUri(path_), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error, damaged);
-  if (ok && sqlite3_db_readonly(db_, "main") == 1) ok = false, error = "the file is read-only";
+  bool refusesWrites = false;  // the disk would take writes, the file's own header does not
+  if (ok && sqlite3_db_readonly(db_, "main") == 1) {
+    ok = false, error = "the file is read-only";
+    refusesWrites = access(path_.c_str(), W_OK) == 0 && access(directory_.c_str(), W_OK) == 0;
+  }
   // Pages are sized before the file's first write; WAL without waiting on the disk (see the
   // header for what that keeps).
   ok = ok && Exec(db_, ("PRAGMA page_size=" + std::to_string(kPageSize)).c_str(), &error) &&
@@ -151,9 +155,9 @@ bool Prefs::Open() {
   if (!ok) {
     Close();
     values_.clear();
-    if (readable && access(path_.c_str(), W_OK) == 0 && access(directory_.c_str(), W_OK) == 0) {
-      // The disk would take writes; the file itself refuses them (a newer format, say). It is
-      // moved aside like a damaged one, and what it held goes into the fresh store.
+    if (readable && refusesWrites) {
+      // The file itself refuses writes (a newer format, say). It is moved aside like a damaged
+      // one, and what it held goes into the fresh store.
       MoveAside("cannot be written by this game (" + error + ")", true);
       for (const auto& [key, value] : stored) SetInt(key, value);
       return false;
