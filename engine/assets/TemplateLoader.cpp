@@ -327,6 +327,9 @@ class Loader final : public FieldLoadContext {
       std::string inner;
       if (!field->load(static_cast<Object*>(p.component), it.value(), *this, inner)) FieldError(p.object, type.name, it.key(), inner);
     }
+    std::vector<FieldProblem> problems;
+    p.component->CheckFields(problems);
+    for (FieldProblem& problem : problems) Error(p.object, type.name, problem.field, std::move(problem.message));
   }
 
   void ReportDuplicates(const JsonDocument& doc) {

@@ -108,6 +108,10 @@ class Component : public Object {
   /// Its fields were just set from data; recompute anything derived from them. Must not
   /// assume a scene: template objects have none.
   virtual void OnValidate() {}
+  /// Its fields were just loaded from a template: adds every value it cannot run with (a
+  /// negative duration, a list too short), so that loading refuses the template and names the
+  /// field. Like OnValidate it must not assume a scene.
+  virtual void CheckFields(std::vector<FieldProblem>& /*problems*/) const {}
 
  protected:
   Component() = default;

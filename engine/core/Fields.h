@@ -56,6 +56,13 @@ class FieldLoadContext {
                                                 std::string& error) = 0;
 };
 
+/// A loaded value a component cannot run with: the field, with its path inside it
+/// ("playerShared.playerMovementTransitionTime"), and what it must be.
+struct FieldProblem {
+  std::string field;
+  std::string message;
+};
+
 /// What a field needs to be written back.
 class FieldSaveContext {
  public:

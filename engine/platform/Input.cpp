@@ -25,11 +25,16 @@ void Input::MouseUp(Vec2 p) { queue_.push_back({EventKind::Up, kMouseFinger, p, 
 void Input::KeyDown(Key k) { queue_.push_back({EventKind::KeyDown, static_cast<int>(k), {}, false}); }
 void Input::KeyUp(Key k) { queue_.push_back({EventKind::KeyUp, static_cast<int>(k), {}, false}); }
 
-void Input::ReleaseAll() {
-  for (const Touch& t : touches_)
-    if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) FingerCancel(t.fingerId);
-  for (int k = 0; k < static_cast<int>(Key::Count); ++k)
-    if (keys_[k]) KeyUp(static_cast<Key>(k));
+void Input::ReleaseAll() { queue_.push_back({EventKind::CancelAll, 0, {}, false}); }
+
+void Input::CancelEverything() {
+  for (Touch& t : touches_)
+    if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) t.phase = TouchPhase::Canceled;
+  // Whatever held the pointer (a finger, or the mouse once a touch device is in use) lets go of
+  // it without a release.
+  pointerHeld_ = false;
+  pointerFinger_ = -1;
+  std::fill(std::begin(keys_), std::end(keys_), false);
 }
 
 void Input::OnFrameStart() {
@@ -47,6 +52,10 @@ void Input::OnFrameStart() {
 }
 
 void Input::Apply(const Event& e) {
+  if (e.kind == EventKind::CancelAll) {
+    CancelEverything();
+    return;
+  }
   if (e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp) {
     const bool down = e.kind == EventKind::KeyDown;
     if (down && !keys_[e.id]) keysDown_[e.id] = true;
@@ -102,11 +111,15 @@ void Input::Apply(const Event& e) {
       break;
     case EventKind::Move: pointerPosition_ = e.position; break;
     case EventKind::Up:
-    case EventKind::Cancel:
       if (pointerHeld_) pointerUp_ = true;
       pointerHeld_ = false;
       pointerFinger_ = -1;
-      if (e.kind == EventKind::Up) pointerPosition_ = e.position;
+      pointerPosition_ = e.position;
+      break;
+    case EventKind::Cancel:
+      // Taken away, not let go of: no release for it.
+      pointerHeld_ = false;
+      pointerFinger_ = -1;
       break;
     default: break;
   }

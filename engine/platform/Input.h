@@ -6,6 +6,10 @@
 // take effect together at the start of the next frame, so a whole frame sees one state.
 // The mouse's left button is also the primary pointer, and stands in for a single touch
 // (id 0) while no touch device has been used; the first touch drives the primary pointer.
+//
+// A cancelled press (the window lost focus, the system took the touch) is not a release: the
+// touch ends in the Canceled phase and the pointer stops being held, but GetMouseButtonUp stays
+// false, so nothing that acts on letting go (a tap, a giant on release) runs for it.
 
 #include <cstdint>
 #include <vector>
@@ -40,7 +44,7 @@ class Input : public SceneSystem {
   bool GetMouseButton(int button) const { return button == 0 && pointerHeld_; }
   /// It went down in this frame.
   bool GetMouseButtonDown(int button) const { return button == 0 && pointerDown_; }
-  /// It was released in this frame.
+  /// It was released in this frame (a cancelled press is not released: see ReleaseAll).
   bool GetMouseButtonUp(int button) const { return button == 0 && pointerUp_; }
   Vec2 mousePosition() const { return pointerPosition_; }
   /// Which touch is (or, in the frame it was released, was) the primary pointer: its finger id;
@@ -64,13 +68,16 @@ class Input : public SceneSystem {
   void MouseUp(Vec2 position);
   void KeyDown(Key k);
   void KeyUp(Key k);
-  /// Lifts every finger and button (focus lost, scene rebuilt).
+  /// Cancels every press: each finger down ends Canceled, the primary pointer is no longer
+  /// held without a release, and held keys go up. Focus loss and a rebuilt scene come here.
+  /// It takes effect in order with the other events of the next frame, so a press fed before
+  /// it in the same frame is cancelled too, and one fed after it stands.
   void ReleaseAll();
 
   void OnFrameStart() override;
 
  private:
-  enum class EventKind { Down, Move, Up, Cancel, KeyDown, KeyUp };
+  enum class EventKind { Down, Move, Up, Cancel, CancelAll, KeyDown, KeyUp };
   struct Event {
     EventKind kind;
     int id;
@@ -78,6 +85,7 @@ class Input : public SceneSystem {
     bool mouse;
   };
   void Apply(const Event& e);
+  void CancelEverything();
 
   std::vector<Event> queue_;
   std::vector<Touch> touches_;

@@ -1,8 +1,10 @@
 #pragma once
 // The "ad" events of the trace: {"kind": "interstitial" | "rewarded" | "banner", "event": ...,
-// "shown": bool, "network": ...}. Requests are "requested" (shown: an ad went on screen);
-// results that reach the game are "closed", "rewarded" or "failed". Unit ids and keys never
-// appear.
+// "shown": bool, "network": ...}. Requests are "requested" (shown: an ad went on screen). Each
+// interstitial or rewarded request then ends in exactly one "closed" (the ad was closed; a
+// rewarded ad closed before its reward, which its caller never hears of), "rewarded" or
+// "failed" (nothing could be shown, it failed to show, or a later request replaced it). A
+// banner has no end. Unit ids and keys never appear.
 
 #include <nlohmann/json.hpp>
 

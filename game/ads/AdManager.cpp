@@ -99,13 +99,13 @@ void AdManager::ShowInterstitial(InterstitialCompletion OnComplete) {
     HandleAdSystemPerferAdMob(AdType::Interstitial, {}, std::move(OnComplete));
     return;
   }
-  AdEvents::Emit(AdType::Interstitial, "requested", false, nullptr);
+  AnswerUnshown(AdType::Interstitial);
   if (OnComplete) OnComplete();
 }
 
 void AdManager::ShowRewarded(RewardedResult callback) {
   if (cantShowRewarded) {
-    AdEvents::Emit(AdType::Rewarded, "requested", false, nullptr, {{"cooldown", currentTimer}});
+    AnswerUnshown(AdType::Rewarded, {{"cooldown", currentTimer}});
     if (callback) callback(false, AdResponses::WaitForSeconds(currentTimer));
     return;
   }
@@ -135,7 +135,7 @@ void AdManager::ShowRewarded(RewardedResult callback) {
     }
     return;
   }
-  AdEvents::Emit(AdType::Rewarded, "requested", false, nullptr);
+  AnswerUnshown(AdType::Rewarded);
   if (callback) callback(false, AdResponses::cantConnectAdService);
 }
 
@@ -153,7 +153,7 @@ void AdManager::HandleAdSystemPerferAdMob(AdType type, RewardedResult callback, 
         AdEvents::Emit(type, "requested", true, AdEvents::kSecondNetwork);
         second->ShowRewarded(std::move(callback));
       } else {
-        AdEvents::Emit(type, "requested", false, nullptr);
+        AnswerUnshown(type);  // the caller reports the failure
       }
       break;
     case AdType::Interstitial:
@@ -166,7 +166,7 @@ void AdManager::HandleAdSystemPerferAdMob(AdType type, RewardedResult callback, 
         AdEvents::Emit(type, "requested", true, AdEvents::kSecondNetwork);
         second->ShowInterstitial(std::move(OnComplete));
       } else {
-        AdEvents::Emit(type, "requested", false, nullptr);
+        AnswerUnshown(type);
         if (OnComplete) OnComplete();
       }
       break;
@@ -185,6 +185,11 @@ void AdManager::HandleAdSystemPerferAdMob(AdType type, RewardedResult callback, 
     case AdType::All: break;
   }
   if (reloadAppLovinAds) StartSequence(ReloadAppLovin(type));
+}
+
+void AdManager::AnswerUnshown(AdType type, const nlohmann::json& extra) {
+  AdEvents::Emit(type, "requested", false, nullptr, extra);
+  AdEvents::Emit(type, "failed", false, nullptr);
 }
 
 engine::Sequence AdManager::RewardedTimer() {

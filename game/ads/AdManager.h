@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Scene.h"
 #include "game/ads/AdCallbacks.h"
 #include "game/ads/AdProvider.h"
@@ -64,6 +66,8 @@ class AdManager : public engine::Component {
   bool PerferAdMob() const { return adProvider == AdProvider::PerferAdmob; }
 
   void HandleAdSystemPerferAdMob(AdType type, RewardedResult callback, InterstitialCompletion OnComplete);
+  /// The trace of a full-screen request that no network took: asked for and failed at once.
+  static void AnswerUnshown(AdType type, const nlohmann::json& extra = nlohmann::json::object());
   engine::Sequence InitializeBoth();
   engine::Sequence RewardedTimer();
   engine::Sequence ReloadAppLovin(AdType type);

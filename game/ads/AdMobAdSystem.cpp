@@ -1,5 +1,7 @@
 #include "game/ads/AdMobAdSystem.h"
 
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "game/ads/AdEvents.h"
 #include "game/ads/AdResponses.h"
@@ -104,14 +106,20 @@ void AdMobAdSystem::LoadInterstitial() {
 }
 
 void AdMobAdSystem::ShowInterstitial(InterstitialCompletion c) {
+  // A request still waiting is answered once this one stands, so that its completion may ask
+  // for another ad.
+  const bool replacing = interstitialRequested_;
+  InterstitialCompletion replaced = std::move(onInterstitialCompleted);
+  onInterstitialCompleted = nullptr;
+  interstitialRequested_ = false;
   if (IsInterstitialReady()) {
     onInterstitialCompleted = std::move(c);
+    interstitialRequested_ = true;
     interstitial->Show();
-    return;
+  } else if (c) {
+    c();  // nothing to show: complete now, and keep nothing pending that a stray event could run
   }
-  // Nothing to show: complete now, and keep nothing pending that a stray event could run again.
-  onInterstitialCompleted = nullptr;
-  if (c) c();
+  if (replacing) AnswerReplaced(std::move(replaced));
 }
 
 void AdMobAdSystem::OnInterestialSuccess() { AfterInterstitial(true); }
@@ -119,10 +127,17 @@ void AdMobAdSystem::OnInterestialFailed() { AfterInterstitial(false); }
 
 void AdMobAdSystem::AfterInterstitial(bool closed) {
   Invoke("LoadInterstitial", [this] { LoadInterstitial(); }, kReloadAfterShow);
+  // One request, one answer, whatever else the SDK raises.
+  if (!interstitialRequested_) return;
+  interstitialRequested_ = false;
   AdEvents::Emit(AdType::Interstitial, closed ? "closed" : "failed", closed, AdEvents::kFirstNetwork);
-  // Taken before it runs: one request, one completion, whatever else the SDK raises.
   InterstitialCompletion completion = std::move(onInterstitialCompleted);
   onInterstitialCompleted = nullptr;
+  if (completion) completion();
+}
+
+void AdMobAdSystem::AnswerReplaced(InterstitialCompletion completion) {
+  AdEvents::Emit(AdType::Interstitial, "failed", false, AdEvents::kFirstNetwork);
   if (completion) completion();
 }
 
@@ -150,11 +165,27 @@ void AdMobAdSystem::LoadRewardedAd() {
 }
 
 void AdMobAdSystem::ShowRewarded(RewardedResult r) {
-  onRewardedCompleted = std::move(r);
+  const bool replacing = std::exchange(rewardedRequested_, true);
+  RewardedResult replaced = std::exchange(onRewardedCompleted, std::move(r));
   if (rewarded) rewarded->Show();
+  else if (mainThread_) HandleRewardedCallBack(false);  // nothing to show, nothing else would answer
+  else DeliverRewarded(false);
+  if (replacing) AnswerReplaced(std::move(replaced));
 }
 
-void AdMobAdSystem::HandleRewardedAdClosed() { Invoke("LoadRewardedAd", [this] { LoadRewardedAd(); }, kReloadAfterShow); }
+void AdMobAdSystem::HandleRewardedAdClosed() {
+  Invoke("LoadRewardedAd", [this] { LoadRewardedAd(); }, kReloadAfterShow);
+  // The reward, when earned, was raised before the close and has been delivered by now.
+  if (!rewardedRequested_) return;
+  rewardedRequested_ = false;
+  onRewardedCompleted = nullptr;
+  AdEvents::Emit(AdType::Rewarded, "closed", true, AdEvents::kFirstNetwork);
+}
+
+void AdMobAdSystem::AnswerReplaced(RewardedResult callback) {
+  AdEvents::Emit(AdType::Rewarded, "failed", false, AdEvents::kFirstNetwork);
+  if (callback) callback(false, AdResponses::cantConnectAdService);
+}
 
 void AdMobAdSystem::HandleRewardedCallBack(bool success) {
   mainThread_.ExecuteInUpdate([self = engine::Ref<AdMobAdSystem>(this), success] {
@@ -163,12 +194,13 @@ void AdMobAdSystem::HandleRewardedCallBack(bool success) {
 }
 
 void AdMobAdSystem::DeliverRewarded(bool success) {
+  if (!rewardedRequested_) return;
+  rewardedRequested_ = false;
   AdEvents::Emit(AdType::Rewarded, success ? "rewarded" : "failed", success, AdEvents::kFirstNetwork);
   // The same text either way; callers read it only on failure.
-  if (RewardedResult callback = std::move(onRewardedCompleted)) {
-    onRewardedCompleted = nullptr;
-    callback(success, AdResponses::cantConnectAdService);
-  }
+  RewardedResult callback = std::move(onRewardedCompleted);
+  onRewardedCompleted = nullptr;
+  if (callback) callback(success, AdResponses::cantConnectAdService);
 }
 
 void AdMobAdSystem::LoadAd(AdType adType) {

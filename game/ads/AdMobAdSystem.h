@@ -58,7 +58,8 @@ class AdMobAdSystem : public engine::Component {
   void LoadBanner();
   void LoadInterstitial();
   void LoadRewardedAd();
-  /// A new rewarded ad 4 s after the last one closed. Main thread.
+  /// A new rewarded ad 4 s after the last one closed; a request it leaves unanswered (closed
+  /// before the reward) ends here, without a call. Main thread.
   void HandleRewardedAdClosed();
   void LoadAd(AdType adType);
 
@@ -75,12 +76,19 @@ class AdMobAdSystem : public engine::Component {
   /// Queues the rewarded result for the main thread; safe on the SDK's thread.
   void HandleRewardedCallBack(bool success);
   void DeliverRewarded(bool success);
+  /// A request still waiting when a new one comes is answered then, as failed: every request
+  /// hears back exactly once. Main thread.
+  static void AnswerReplaced(InterstitialCompletion completion);
+  static void AnswerReplaced(RewardedResult callback);
 
   void DetachBanner();
   void DetachInterstitial();
   void DetachRewarded(bool all);
 
   engine::MainThreadExecutor::Poster mainThread_;  ///< set before any handler is attached
+  // A show request waits for its answer, with or without an action to call. Main thread.
+  bool interstitialRequested_ = false;
+  bool rewardedRequested_ = false;
   int bannerLoaded_ = 0, bannerOpening_ = 0, bannerFailed_ = 0;
   int interstitialClosed_ = 0, interstitialFailedToShow_ = 0;
   int rewardedFailedToShow_ = 0, rewardedEarned_ = 0, rewardedClosed_ = 0;

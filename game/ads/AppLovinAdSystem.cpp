@@ -1,6 +1,7 @@
 #include "game/ads/AppLovinAdSystem.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "game/ads/AdEvents.h"
@@ -82,20 +83,31 @@ void AppLovinAdSystem::LoadAds() {
 void AppLovinAdSystem::Update() {
   if (callInterstitialCallback) {
     callInterstitialCallback = false;
-    if (InterstitialCompletion completion = std::move(onInterstitialCompleted)) {
+    if (interstitialRequested_) {
+      interstitialRequested_ = false;
+      InterstitialCompletion completion = std::move(onInterstitialCompleted);
       onInterstitialCompleted = nullptr;
       AdEvents::Emit(AdType::Interstitial, interstitialSucess ? "closed" : "failed", interstitialSucess,
                      AdEvents::kSecondNetwork);
-      completion();
+      if (completion) completion();
     }
   }
+  const bool dismissed = std::exchange(rewardedDismissed_, false);
   if (callRewardedCallback) {
     callRewardedCallback = false;
-    if (RewardedResult callback = std::move(onRewardedCompleted)) {
+    if (rewardedRequested_) {
+      rewardedRequested_ = false;
+      RewardedResult callback = std::move(onRewardedCompleted);
       onRewardedCompleted = nullptr;
       AdEvents::Emit(AdType::Rewarded, rewardedSucess ? "rewarded" : "failed", rewardedSucess, AdEvents::kSecondNetwork);
-      callback(rewardedSucess, AdResponses::cantConnectAdService);
+      if (callback) callback(rewardedSucess, AdResponses::cantConnectAdService);
     }
+  } else if (dismissed && rewardedRequested_) {
+    // Closed before the reward: that answers the request, and the caller hears nothing. A
+    // failed load that follows must not answer it again.
+    rewardedRequested_ = false;
+    onRewardedCompleted = nullptr;
+    AdEvents::Emit(AdType::Rewarded, "closed", true, AdEvents::kSecondNetwork);
   }
 }
 
@@ -109,6 +121,16 @@ void AppLovinAdSystem::MarkRewardedOutcome(bool success) {
   if (callRewardedCallback) return;
   callRewardedCallback = true;
   rewardedSucess = success;
+}
+
+void AppLovinAdSystem::AnswerReplaced(InterstitialCompletion completion) {
+  AdEvents::Emit(AdType::Interstitial, "failed", false, AdEvents::kSecondNetwork);
+  if (completion) completion();
+}
+
+void AppLovinAdSystem::AnswerReplaced(RewardedResult callback) {
+  AdEvents::Emit(AdType::Rewarded, "failed", false, AdEvents::kSecondNetwork);
+  if (callback) callback(false, AdResponses::cantConnectAdService);
 }
 
 // ---- interstitial ----------------------------------------------------------------------------
@@ -150,21 +172,24 @@ bool AppLovinAdSystem::IsInterstitialReady() const {
 }
 
 void AppLovinAdSystem::ShowInterstitial(InterstitialCompletion completion) {
-  onInterstitialCompleted = std::move(completion);
+  // A request still waiting is answered once this one stands, so that its completion may ask
+  // for another ad.
+  const bool replacing = std::exchange(interstitialRequested_, true);
+  InterstitialCompletion replaced = std::exchange(onInterstitialCompleted, std::move(completion));
   callInterstitialCallback = false;  // only what happens from now on answers this request
-  engine::AppLovinSdk* sdk = Sdk();
-  if (!sdk) {
-    MarkInterstitialOutcome(false);
-    return;
-  }
-  if (sdk->IsAdReady(AppLovinFormat::Interstitial, InterstitialAdUnitId)) {
-    interstitialOnScreen_ = true;
-    sdk->ShowAd(AppLovinFormat::Interstitial, InterstitialAdUnitId);
-    LoadInterstitial();
+  if (engine::AppLovinSdk* sdk = Sdk()) {
+    if (sdk->IsAdReady(AppLovinFormat::Interstitial, InterstitialAdUnitId)) {
+      interstitialOnScreen_ = true;
+      sdk->ShowAd(AppLovinFormat::Interstitial, InterstitialAdUnitId);
+      LoadInterstitial();
+    } else {
+      LoadInterstitial();
+      sdk->ShowAd(AppLovinFormat::Interstitial, InterstitialAdUnitId);
+    }
   } else {
-    LoadInterstitial();
-    sdk->ShowAd(AppLovinFormat::Interstitial, InterstitialAdUnitId);
+    MarkInterstitialOutcome(false);
   }
+  if (replacing) AnswerReplaced(std::move(replaced));
 }
 
 // ---- rewarded --------------------------------------------------------------------------------
@@ -193,6 +218,7 @@ void AppLovinAdSystem::InitializeRewardedAds() {
   Connect(e.clicked, [](const std::string&) { engine::Log::Info("Rewarded ad clicked"); });
   Connect(e.hidden, [this](const std::string&) {
     rewardedOnScreen_ = false;
+    rewardedDismissed_ = true;
     engine::Log::Info("Rewarded ad dismissed");
     LoadRewardedAd();
   });
@@ -214,18 +240,22 @@ bool AppLovinAdSystem::IsRewardedAdReady() const {
 }
 
 void AppLovinAdSystem::ShowRewarded(RewardedResult callback) {
-  onRewardedCompleted = std::move(callback);
+  const bool replacing = std::exchange(rewardedRequested_, true);
+  RewardedResult replaced = std::exchange(onRewardedCompleted, std::move(callback));
   callRewardedCallback = false;
-  engine::AppLovinSdk* sdk = Sdk();
-  if (!sdk) {
+  rewardedDismissed_ = false;
+  if (engine::AppLovinSdk* sdk = Sdk()) {
+    if (sdk->IsAdReady(AppLovinFormat::Rewarded, RewardedAdUnitId)) {
+      rewardedOnScreen_ = true;
+      sdk->ShowAd(AppLovinFormat::Rewarded, RewardedAdUnitId);
+    } else {
+      MarkRewardedOutcome(false);  // nothing went on screen: nothing else would answer
+    }
+    LoadRewardedAd();
+  } else {
     MarkRewardedOutcome(false);
-    return;
   }
-  if (sdk->IsAdReady(AppLovinFormat::Rewarded, RewardedAdUnitId)) {
-    rewardedOnScreen_ = true;
-    sdk->ShowAd(AppLovinFormat::Rewarded, RewardedAdUnitId);
-  }
-  LoadRewardedAd();
+  if (replacing) AnswerReplaced(std::move(replaced));
 }
 
 // ---- banner ----------------------------------------------------------------------------------

@@ -87,6 +87,10 @@ class AppLovinAdSystem : public engine::Component {
   /// kind's ad is on screen (the player is still watching it).
   void MarkInterstitialOutcome(bool closed);
   void MarkRewardedOutcome(bool success);
+  /// A request still waiting when a new one comes is answered then, as failed: every request
+  /// hears back exactly once.
+  static void AnswerReplaced(InterstitialCompletion completion);
+  static void AnswerReplaced(RewardedResult callback);
 
   template <class... Args, class Fn>
   void Connect(engine::Signal<Args...>& signal, Fn&& fn);
@@ -94,5 +98,9 @@ class AppLovinAdSystem : public engine::Component {
 
   bool interstitialOnScreen_ = false;
   bool rewardedOnScreen_ = false;
+  // A show request waits for its answer, with or without an action to call.
+  bool interstitialRequested_ = false;
+  bool rewardedRequested_ = false;
+  bool rewardedDismissed_ = false;  ///< the rewarded ad closed; without a reward by the next Update, that is its answer
   std::vector<std::function<void()>> disconnects_;  ///< one per handler on the SDK's signals
 };

@@ -41,6 +41,22 @@ void GameManager::DeclareFields(engine::Fields<GameManager>& f) {
   f.Add("destroyForts", &GameManager::destroyForts);
 }
 
+void GameManager::CheckFields(std::vector<engine::FieldProblem>& problems) const {
+  // Each of these would stall the game: a walk that never ends, a slide with no time, a tutorial
+  // that runs out of road before its last stage.
+  const float walk = playerShared.playerMovementTransitionTime;
+  if (!(walk >= 0.0f))
+    problems.push_back({"playerShared.playerMovementTransitionTime",
+                        "the walk to the first node lasts 0 seconds or more, got " + engine::Json(walk).dump()});
+  const float slide = playerShared.playerNextLevelTransitionTime;
+  if (!(slide > 0.0f))
+    problems.push_back({"playerShared.playerNextLevelTransitionTime",
+                        "the slide between nodes needs a positive number of seconds, got " + engine::Json(slide).dump()});
+  if (tutorials.size() < kTutorialNodes)
+    problems.push_back({"tutorials", "the tutorial level needs " + std::to_string(kTutorialNodes) + " road nodes, got " +
+                                         std::to_string(tutorials.size())});
+}
+
 namespace {
 // A copy of a template placed at the world origin with the template's own rotation.
 engine::SceneObject& PlaceAtOrigin(engine::Scene& scene, const engine::Transform& templateRoot) {
@@ -177,7 +193,7 @@ void GameManager::ActivateAttack() {
     if (!fortress) continue;
     fortress->canSpawn = true;
     // Run here, not on the fortress: stopping the fortress's own sequences leaves the schedule,
-    // which watches the state and its fortress itself.
+    // which ends by itself when the stage leaves gameplay or its fortress is gone.
     if (gameState() == GameStates::gameplay && !fortress->isWall) StartSequence(fortress->SpawnEnemies());
   }
   if (uiManager) uiManager->DisplayEnergyBar(true);
@@ -251,7 +267,13 @@ void GameManager::GameModeMenu() {
   onceSpawn = false;
 }
 
+bool GameManager::IsStageInPlay() const {
+  return currentGameState == GameStates::gameplay || currentGameState == GameStates::pause;
+}
+
 void GameManager::GameModeGameOver() {
+  // One outcome per stage: a stage already won (or lost) keeps its outcome.
+  if (!IsStageInPlay()) return;
   Vibration::Vibrate(400);
   SetGameState(GameStates::defeat);
   const int level = LevelNumber();

@@ -74,6 +74,10 @@ class GameManager : public GenericSingleton<GameManager> {
 
   void Start() override;
   void Update() override;
+  void CheckFields(std::vector<engine::FieldProblem>& problems) const override;
+
+  /// Road nodes the tutorial level is built of, one per stage.
+  static constexpr size_t kTutorialNodes = 3;
 
   void CreateScene();
   /// The node at currentNodeIndex + add, or nullptr outside the road.
@@ -95,7 +99,10 @@ class GameManager : public GenericSingleton<GameManager> {
   /// Starts the level-start sequence; false when there is no cannon or road to start on.
   bool GameModePlay(bool transition);
   void GameModeMenu();
+  /// The level is lost; ignored once the stage has an outcome (won or lost) or outside play.
   void GameModeGameOver();
+  /// A stage is being played: its outcome, won or lost, is still open.
+  bool IsStageInPlay() const;
 
   // ---- stage and level flow ----
   engine::Sequence FirstStageTransition(bool transition);

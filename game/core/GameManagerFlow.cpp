@@ -84,6 +84,11 @@ engine::Sequence GameManager::TransitionSteps(engine::Ref<engine::Transform> src
   engine::Ref<GameManager> self = this;
   float t = 0.0f;
   const engine::Vec3 start = from;
+  // A negative time would never arrive and leave the game frozen; none at all arrives at once.
+  const bool instant = !(transitionDuration > 0.0f);
+  if (!(transitionDuration >= 0.0f))
+    engine::Log::Error("GameManager: a move of " + std::to_string(transitionDuration) +
+                       " s cannot run (playerShared.playerMovementTransitionTime); the cannon arrives at once");
   if (src && target) src->SetRotation(target->rotation());
   if (player) player->StartScrollingUV();
   for (;;) {
@@ -96,7 +101,7 @@ engine::Sequence GameManager::TransitionSteps(engine::Ref<engine::Transform> src
       SetGameState(gs);
       co_return;
     }
-    t += time().deltaTime / transitionDuration;
+    t += instant ? 1.0f : time().deltaTime / transitionDuration;
     src->SetPosition(engine::Lerp(start, to, t));
     co_await engine::NextFrame();
   }
@@ -246,7 +251,9 @@ engine::Sequence GameManager::TransitionToNextStage(bool bypassRules) {
   RoadNode* node = GetCurrentNode(0);
   RoadNode* next = GetCurrentNode(1);
   if (!player || !node || !next || !node->startPosition || !node->attachmentTransform || !next->startPosition) {
-    engine::Log::Error("GameManager: no road node to slide onto");
+    // Waiting here would hold the game on an empty road for good: back to the menu instead.
+    engine::Log::Error("GameManager: no road node to slide onto; back to the menu");
+    GameModeMenu();
     co_return;
   }
   engine::Ref<engine::Transform> cannon = &player->transform();

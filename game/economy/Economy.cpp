@@ -1,5 +1,6 @@
 #include "game/economy/Economy.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -74,7 +75,7 @@ void Economy::ResetLevelBalance() {
 
 void Economy::AddLevelReward(float multiplyFactor) {
   if (!gm) return;
-  gm->playerShared.currencyBalance += static_cast<int>(multiplyFactor * 100.0f);
+  gm->playerShared.currencyBalance += static_cast<int>(multiplyFactor * static_cast<float>(GetLevelReward()));
   SaveCurrencyBalance();
   ResetLevelBalance();
 }
@@ -121,6 +122,7 @@ void Economy::BuyUpgrade(const std::string& key, int cap, int price, int level) 
       if (!self) return;
       if (success) {
         self->prefs().SetInt(key, level + 1);
+        self->prefs().Save();  // paid for by watching, it must outlive a crash as coins do
         self->ShowMessage(AdResponses::rewardReceived);
       } else {
         self->ShowMessage(message);
@@ -143,6 +145,12 @@ float Economy::GetCurrentFireRate() {
 int Economy::GetCurrentGiantAttack() { return StepOf(GetGiantPowerLevel(), giantUpgradeEachLevel); }
 int Economy::GetCurrentReward() { return StepOf(GetRewardLevel(), rewardUpgradeEachLevel); }
 
+int Economy::GetLevelReward() {
+  // A stored level beyond the cap (an old or transferred record) pays as the cap does.
+  const int level = std::clamp(GetRewardLevel(), 1, std::max(1, maximumRewardLevel));
+  return kBaseLevelReward + StepOf(level, rewardUpgradeEachLevel) * (level - 1);
+}
+
 void Economy::MultiplyReward(float multiplyFactor, std::function<void()> callback) {
   engine::Ref<Economy> self = this;
   auto result = [self, multiplyFactor, callback = std::move(callback)](bool success, const std::string& message) {
@@ -158,7 +166,8 @@ void Economy::MultiplyReward(float multiplyFactor, std::function<void()> callbac
       return;
     }
     if (self->gm && self->gm->uiManager)
-      self->gm->uiManager->ShowCoinsFromRewarded(static_cast<int>(multiplyFactor * 100.0f));
+      self->gm->uiManager->ShowCoinsFromRewarded(
+          static_cast<int>(multiplyFactor * static_cast<float>(self->GetLevelReward())));
     if (callback) callback();
   };
   if (AdManager* ads = AdManager::instance.get()) ads->ShowRewarded(result);

@@ -1,8 +1,7 @@
 #pragma once
 // Everything the game keeps between runs about the player's progress: coins, the three upgrade
 // levels and the lifetime counters, and the game values derived from them. Every write flushes
-// the preferences at once, except the level bought with an advertisement, which rides on the
-// next flush.
+// the preferences at once.
 
 #include <cstdint>
 #include <functional>
@@ -49,9 +48,14 @@ class Economy : public engine::Component {
   /// Seconds between two shots of the cannon.
   float GetCurrentFireRate();
   int GetCurrentGiantAttack();
+  /// The reward step: coins a level's victory gains per reward level bought.
   int GetCurrentReward();
+  /// The coins a level's victory pays before the lucky wheel: the base reward plus the reward
+  /// step for every reward level bought.
+  int GetLevelReward();
+  static constexpr int kBaseLevelReward = 100;
 
-  /// The victory screen's rewarded advertisement: on success flies factor x 100 coins and calls
+  /// The victory screen's rewarded advertisement: on success flies factor x the level reward and calls
   /// `callback`; on failure shows the message and leaves the callback uncalled.
   void MultiplyReward(float multiplyFactor, std::function<void()> callback);
 

@@ -137,6 +137,12 @@ bool NPCFortress::Gone(const engine::Ref<NPCFortress>& fortress) {
   return !fortress || fortress->gameObject().isDestroyed();
 }
 
+bool NPCFortress::MaySpawn(const engine::Ref<NPCFortress>& fortress, const engine::Ref<GameManager>& gm) {
+  return !Gone(fortress) && gm && gm->gameState() == GameStates::gameplay;
+}
+
+bool NPCFortress::Paused(const engine::Ref<GameManager>& gm) { return gm && gm->gameState() == GameStates::pause; }
+
 engine::Sequence NPCFortress::SpawnEnemies() { return SpawnSchedule(this); }
 
 engine::Sequence NPCFortress::SpawnSchedule(engine::Ref<NPCFortress> fortress) {
@@ -152,21 +158,31 @@ engine::Sequence NPCFortress::SpawnSchedule(engine::Ref<NPCFortress> fortress) {
     fortress->LoopBatch();
   }
   if (debug && builder->ignoreFortSpawn) co_return;
-  if (!gm || gm->gameState() != GameStates::gameplay || Gone(fortress)) {
-    if (fortress) fortress->StopAllSequences();
-    co_return;
-  }
+  // Checked again after every wait: a stage that was lost, won or left meanwhile ends the
+  // schedule and the batch under way, and a paused one holds it.
+  const auto stillOn = [fortress, gm]() -> bool {
+    if (MaySpawn(fortress, gm)) return true;
+    if (fortress) {
+      fortress->StopAllSequences();
+      fortress->canSpawn = false;
+    }
+    return false;
+  };
+  const auto paused = [gm] { return Paused(gm); };
+  if (!stillOn()) co_return;
   if (fortress->isFirstSpawn) {
     co_await engine::WaitForSeconds(fortress->spawnerDefinitions.firstSpawnDelay);
-    if (Gone(fortress)) co_return;
+    if (Paused(gm)) co_await engine::WaitWhile(paused);
+    if (!stillOn()) co_return;
     fortress->StartSequence(fortress->SpawnNPCsByBatch(fortress->firstEnemyBatch));
     fortress->isFirstSpawn = false;
   }
-  co_await engine::WaitForSeconds(static_cast<float>(fortress->spawnerDefinitions.loopDelay));
-  if (Gone(fortress)) co_return;
-  fortress->StartSequence(fortress->SpawnNPCsByBatch(fortress->enemyBatch));
-  co_await engine::WaitForSeconds(static_cast<float>(fortress->spawnerDefinitions.loopDelay));
-  if (!Gone(fortress)) fortress->StartSequence(fortress->SpawnNPCsByBatch(fortress->enemyBatch));
+  for (int later = 0; later < 2; ++later) {
+    co_await engine::WaitForSeconds(static_cast<float>(fortress->spawnerDefinitions.loopDelay));
+    if (Paused(gm)) co_await engine::WaitWhile(paused);
+    if (!stillOn()) co_return;
+    fortress->StartSequence(fortress->SpawnNPCsByBatch(fortress->enemyBatch));
+  }
   co_await engine::NextFrame();
   if (fortress) fortress->canSpawn = false;
 }
@@ -186,9 +202,11 @@ engine::Sequence NPCFortress::SpawnBatchSteps(engine::Ref<NPCFortress> fortress,
   const Kind kinds[] = {{batch.totalGiants, &fortress->spawnerDefinitions.giantTransforms, "giantTransforms"},
                         {batch.totalDemolition, &fortress->spawnerDefinitions.demolitionTransforms, "demolitionTransforms"},
                         {batch.totalSoldiers, &fortress->spawnerDefinitions.soldierTransforms, "soldierTransforms"}};
+  const engine::Ref<GameManager> gm = fortress->gm;
   for (const Kind& kind : kinds) {
     for (int i = 0; i < kind.count; ++i) {
-      if (!fortress) co_return;
+      if (Paused(gm)) co_await engine::WaitWhile([gm] { return Paused(gm); });
+      if (!MaySpawn(fortress, gm)) co_return;
       if (!fortress->SpawnOne(*kind.list, kind.name)) break;
       if (batch.fastSpawn) co_await engine::NextFrame();
       else co_await engine::WaitForSeconds(batch.spawnDelay);

@@ -94,4 +94,7 @@ class NPCFortress : public engine::Component {
   bool SpawnOne(const std::vector<engine::Ref<engine::Transform>>& list, const char* kind);
   int Difficulty() const;
   static bool Gone(const engine::Ref<NPCFortress>& fortress);
+  /// Units come only while the stage is played and the fortress stands.
+  static bool MaySpawn(const engine::Ref<NPCFortress>& fortress, const engine::Ref<GameManager>& gm);
+  static bool Paused(const engine::Ref<GameManager>& gm);
 };

@@ -131,8 +131,15 @@ void StartNode::CreateTutorialLevels(bool isInTutorialMode) {
   const int last = isInTutorialMode ? 1 : 2;
   for (int i = first; i <= last; ++i) {
     engine::Log::Info(std::to_string(i));
-    const engine::Ref<RoadNode> chosen =
-        Override(i < static_cast<int>(tutorials.size()) ? tutorials[i] : engine::Ref<RoadNode>());
+    engine::Ref<RoadNode> chosen = i < static_cast<int>(tutorials.size()) ? tutorials[i] : engine::Ref<RoadNode>();
+    if (!chosen && !gm->mazes.empty()) {
+      // A short tutorial must not end the road before its last stage: an ordinary node stands in.
+      engine::Log::Error("StartNode: GameManager.tutorials has no road node " + std::to_string(i) +
+                         "; an ordinary one stands in");
+      const int idx = GetRandomMazeID(gm->mazes);
+      if (idx >= 0 && idx < static_cast<int>(gm->mazes.size())) chosen = gm->mazes[static_cast<size_t>(idx)];
+    }
+    chosen = Override(chosen);
     RoadNode* node = nullptr;
     if (i == 0) {
       node = PlaceAtHead(chosen);

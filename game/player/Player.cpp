@@ -87,14 +87,17 @@ void Player::ReadFinger() {
   if (engine::UiInput::PrimaryPressBeganOnUi(scene())) return;
   const engine::Touch& touch = input.GetTouch(0);
   const float v = (touch.position.x / static_cast<float>(input.screenWidth()) - 0.5f) * kScreenToSteering;
-  if (!hasGap) {
-    // Putting the finger down anchors the drag; the cannon does not jump to it.
+  if (touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled) {
+    // Lifted, or cancelled (focus lost, the system took the touch): the drag is over and the
+    // cannon keeps its steering. Only a lifted finger counts as letting go (see Spawner).
+    hasGap = false;
+  } else if (!hasGap || touch.phase == engine::TouchPhase::Began) {
+    // Putting the finger down anchors the drag; the cannon does not jump to it. A new press
+    // always starts a new drag from the steering the cannon has, whatever came before it.
     _gap = v - mouseX;
     hasGap = true;
-  } else if (touch.phase == engine::TouchPhase::Moved || touch.phase == engine::TouchPhase::Stationary) {
+  } else {
     mouseX = engine::Mathf::Clamp(v - _gap, -kSteeringRange, kSteeringRange);
-  } else if (touch.phase == engine::TouchPhase::Ended) {
-    hasGap = false;
   }
 }
 

@@ -11,9 +11,9 @@ void GameoverZone::Start() { gm = GameManager::Instance(scene()); }
 
 void GameoverZone::OnTriggerEnter(engine::Collider& other) {
   if (!gm || other.isTrigger || !other.gameObject().CompareTag(gm->tagKeys.TAG_ENEMY)) return;
-  // Once the stage is lost, later enemies must not count a second defeat or ask for a second
-  // interstitial.
-  const bool firstThrough = gm->gameState() != GameStates::defeat;
+  // Only while the stage is open: once it is lost, later enemies must not count a second defeat
+  // or ask for a second interstitial, and once it is won, it stays won.
+  const bool firstThrough = gm->IsStageInPlay();
   if (firstThrough) gm->GameModeGameOver();
   if (NPC* unit = other.gameObject().GetComponent<NPC>()) unit->StopAllSequences();
   if (firstThrough && gm->economy) gm->economy->AddPlayerDefeatCount();

@@ -26,7 +26,6 @@ const engine::Vec2 kChosenTabPlace{0.0f, 180.0f};
 constexpr float kSettingsSwipeDelay = 0.5f;
 constexpr float kMultiplyDelay = 1.0f;
 constexpr float kLeaveVictoryDelay = 1.5f;
-constexpr int kPlainReward = 100;
 constexpr float kPlainRewardQuota = 0.5f;
 constexpr float kWideScreenRatio = 0.55f;
 }  // namespace
@@ -82,12 +81,12 @@ void UIManager::Start() {
   on(ui.menuGiantPowerButton, call(&UIManager::OnClick_GiantPowerButton));
   on(ui.menuRewardButton, call(&UIManager::OnClick_RewardButton));
   on(ui.rewardMultiplier, call(&UIManager::OnClick_LevelRewardButton));
-  on(ui.nextLevel, call(&UIManager::OnClick_NextLevel));
+  // The plain reward goes with the press that leads on, not with a late second one.
   on(ui.nextLevel, [self] {
-    if (!self) return;
+    if (!self || !self->OnClick_NextLevel()) return;
     const UIElements& e = self->uiElemetns;
     if (e.coinSpawner && e.nextLevel)
-      e.coinSpawner->AddCoin(e.nextLevel->transform().position(), kPlainReward, kPlainRewardQuota);
+      e.coinSpawner->AddCoin(e.nextLevel->transform().position(), self->LevelReward(), kPlainRewardQuota);
   });
   on(ui.settingsButton, call(&UIManager::OnClick_Settings));
   on(ui.soundButton, call(&UIManager::OnClick_Sound));
@@ -161,6 +160,9 @@ void UIManager::SwitchUI() {
       break;  // pause, freeze and celebrate show no screen
   }
   tempGameState = state;
+  // Leaving for the menu is for a stage being played: once the stage has ended, its flow must run
+  // to the victory screen or the defeat screen, or a won level would be dropped half-counted.
+  SetInteractable(uiElemetns.ingameMenuButton, state == GameStates::gameplay);
 }
 
 void UIManager::ShowDefeat() {
@@ -171,8 +173,12 @@ void UIManager::ShowDefeat() {
   }
 }
 
+int UIManager::LevelReward() const { return gm && gm->economy ? gm->economy->GetLevelReward() : Economy::kBaseLevelReward; }
+
 void UIManager::ShowVictory(bool levelVictory) {
   if (levelVictory) {
+    isLeavingVictory = false;
+    if (uiElemetns.victoryRewardAmountText) uiElemetns.victoryRewardAmountText->text = "+" + std::to_string(LevelReward());
     HideAllScreens();
     if (uiElemetns.luckyWheelAnimator) uiElemetns.luckyWheelAnimator->SetEnabled(true);
     ShowScreen(victory, true);
@@ -290,7 +296,8 @@ void UIManager::ShowErrorPanel(const std::string& errorText) {
 }
 
 void UIManager::ShowCoinsFromRewarded(int amount) {
-  if (!uiElemetns.coinSpawner) return;
+  // A victory pays once: an advertisement answered after the player chose to go on pays nothing.
+  if (!uiElemetns.coinSpawner || isLeavingVictory) return;
   const engine::Vec3 from = uiElemetns.rewardMultiplier ? uiElemetns.rewardMultiplier->transform().position() : transform().position();
   uiElemetns.coinSpawner->AddCoin(from, amount, 1.0f);
 }
@@ -298,6 +305,8 @@ void UIManager::ShowCoinsFromRewarded(int amount) {
 // ---- menu -------------------------------------------------------------------------------------
 
 void UIManager::OnClick_Menu() {
+  // A click queued in the frame the stage ended still finds the button usable.
+  if (!gm || gm->gameState() != GameStates::gameplay) return;
   PlayClick();
   if (uiElemetns.stage) uiElemetns.stage->ResetRound();
   if (gm) gm->GameModeMenu();
@@ -380,7 +389,9 @@ void UIManager::OnClick_Sound() {
   isSoundOn = !isSoundOn;
   if (AudioManager* audio = AudioManager::instance.get()) audio->ChangeState(isSoundOn);
   ColourToggle(uiElemetns.soundImage, isSoundOn);
-  PreferencesOf(scene()).SetInt("SFX", isSoundOn ? 1 : 0);
+  engine::Prefs& prefs = PreferencesOf(scene());
+  prefs.SetInt("SFX", isSoundOn ? 1 : 0);
+  prefs.Save();  // a setting the player chose outlives a crash right after
   PlayClick();
 }
 
@@ -388,7 +399,9 @@ void UIManager::OnClick_Vibrate() {
   isVibrateOn = !isVibrateOn;
   Vibration::SetPermission(isVibrateOn);
   ColourToggle(uiElemetns.vibrateImage, isVibrateOn);
-  PreferencesOf(scene()).SetInt("VIBRATE", isVibrateOn ? 1 : 0);
+  engine::Prefs& prefs = PreferencesOf(scene());
+  prefs.SetInt("VIBRATE", isVibrateOn ? 1 : 0);
+  prefs.Save();
   PlayClick();
 }
 
@@ -430,13 +443,15 @@ void UIManager::SetInteractable(const engine::Ref<engine::Button>& button, bool 
 }
 
 void UIManager::OnClick_LevelRewardButton() {
+  if (isLeavingVictory) return;
   PlayClick();
   if (uiElemetns.luckyWheelAnimator) uiElemetns.luckyWheelAnimator->SetEnabled(false);  // the needle stops there
   SetInteractable(uiElemetns.rewardMultiplier, false);
   engine::Ref<UIManager> self = this;
   StartSequence(AsyncHelper::WaitAndDoCouroutine(
       [self] {
-        if (!self || !self->gm || !self->gm->economy) return;
+        // The plain continue pressed meanwhile has already paid and led on.
+        if (!self || !self->gm || !self->gm->economy || self->isLeavingVictory) return;
         self->gm->economy->MultiplyReward(self->ComputeMultiplier(), [self] {
           if (self) self->OnClick_NextLevel();
         });
@@ -444,7 +459,10 @@ void UIManager::OnClick_LevelRewardButton() {
       kMultiplyDelay));
 }
 
-void UIManager::OnClick_NextLevel() {
+bool UIManager::OnClick_NextLevel() {
+  // Both buttons lead here (the multiplier through its advertisement); one victory goes on once.
+  if (isLeavingVictory) return false;
+  isLeavingVictory = true;
   SetInteractable(uiElemetns.nextLevel, false);
   SetInteractable(uiElemetns.rewardMultiplier, false);
   engine::Ref<UIManager> self = this;
@@ -453,6 +471,7 @@ void UIManager::OnClick_NextLevel() {
         if (self) self->LeaveVictory();
       },
       kLeaveVictoryDelay));
+  return true;
 }
 
 void UIManager::LeaveVictory() {

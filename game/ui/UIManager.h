@@ -4,6 +4,7 @@
 // tabs, the settings and about panels, the victory screen's lucky wheel, the throttled message
 // panel, the stage indicator and the energy bar.
 
+#include <limits>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -33,7 +34,8 @@ class UIManager : public engine::Component {
   bool canSwipe = true;                           ///< the swipe detector starts levels only while set
   engine::Ref<engine::Animator> tabsAnimator;     ///< the tabs container's, fetched at creation
   engine::Vec2 tabsDefaultPosition{0, 0};         ///< the tabs container's closed position
-  float lastErrorTriggerTime = 0.0f;              ///< game time of the last message shown
+  /// Game time of the last message shown; "long ago" at first, so the first message always shows.
+  float lastErrorTriggerTime = -std::numeric_limits<float>::infinity();
 
   void Awake() override;
   void Start() override;
@@ -61,7 +63,9 @@ class UIManager : public engine::Component {
   void OnClick_GiantPowerButton();
   void OnClick_RewardButton();
   void OnClick_LevelRewardButton();
-  void OnClick_NextLevel();
+  /// Leaves the victory screen for the next level; false (and nothing done) when this victory
+  /// is already being left.
+  bool OnClick_NextLevel();
   void OnClick_Tabs(int index);
   void SwitchTabsState();
   void OnClick_Settings();
@@ -89,4 +93,8 @@ class UIManager : public engine::Component {
   void LeaveVictory();
   void GoToNextLevel();
   void SetInteractable(const engine::Ref<engine::Button>& button, bool value);
+  /// The coins a level's victory pays before any multiplication.
+  int LevelReward() const;
+
+  bool isLeavingVictory = false;  ///< the shown victory has been paid and led on
 };

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/Input.h"
@@ -93,7 +95,7 @@ TEST(Input, ACancelledTouchEndsCanceledAndATapWithinAFrameIsSeenOnce) {
   f.Frames(1);
   ASSERT_EQ(in.touchCount(), 1);
   EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Canceled);
-  EXPECT_TRUE(in.GetMouseButtonUp(0)) << "the pointer it drove is released too";
+  EXPECT_FALSE(in.GetMouseButton(0)) << "the pointer it drove is no longer held";
   f.Frames(1);
   EXPECT_EQ(in.touchCount(), 0);
 
@@ -128,4 +130,55 @@ TEST(Input, ThePrimaryPointerNamesTheTouchItFollowsUntilItsReleaseFrame) {
   in.MouseDown({5, 5});
   f.Frames(1);
   EXPECT_EQ(in.primaryPointerId(), -1) << "with a touch device in use the mouse is no touch";
+}
+
+TEST(Input, FocusLossCancelsEveryPressWithoutAReleaseAndTheNextPressIsNew) {
+  struct Case {
+    const char* name;
+    std::function<void(Input&)> press;  ///< fed the frame before the focus loss
+    bool pressInFocusLossFrame;         ///< fed in the same frame, just before it
+  };
+  const Case cases[] = {
+      {"the mouse standing in for a touch", [](Input& in) { in.MouseDown({10, 10}); }, false},
+      {"a finger", [](Input& in) { in.FingerDown(2, {10, 10}); }, false},
+      {"the mouse once a touch device is in use",
+       [](Input& in) {
+         in.FingerDown(2, {10, 10});
+         in.FingerUp(2, {10, 10});
+         in.MouseDown({10, 10});
+       },
+       false},
+      {"a press not yet seen by any frame", [](Input& in) { in.MouseDown({10, 10}); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFixture f;
+    Input& in = Input::Of(f.scene);
+    in.KeyDown(Key::Left);
+    c.press(in);
+    if (!c.pressInFocusLossFrame) {
+      f.Frames(1);
+      ASSERT_TRUE(in.GetMouseButton(0));
+    }
+    in.ReleaseAll();
+    f.Frames(1);
+    EXPECT_FALSE(in.GetMouseButton(0));
+    EXPECT_FALSE(in.GetMouseButtonUp(0)) << "a cancel is not a release";
+    EXPECT_FALSE(in.GetKey(Key::Left));
+    for (const Touch& t : in.touches()) EXPECT_EQ(t.phase, TouchPhase::Canceled);
+    // The button or finger comes up later, outside the window: nothing is released then either.
+    in.MouseUp({10, 10});
+    in.FingerUp(2, {10, 10});
+    f.Frames(1);
+    EXPECT_FALSE(in.GetMouseButtonUp(0));
+    EXPECT_EQ(in.touchCount(), 0);
+
+    in.MouseDown({30, 30});
+    f.Frames(1);
+    EXPECT_TRUE(in.GetMouseButtonDown(0));
+    EXPECT_TRUE(in.GetMouseButton(0));
+    in.MouseUp({30, 30});
+    f.Frames(1);
+    EXPECT_TRUE(in.GetMouseButtonUp(0)) << "a real release still counts";
+  }
 }

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "game/ads/AdResponses.h"
@@ -139,6 +141,108 @@ TEST(AdManager, WithNoRewardedAnywhereItFailsWithoutCoolDownAndAsksTheSecondNetw
     EXPECT_EQ(ads.manager->loadAppLovinAttempt, expectedAttempts[request]);
     ads.Simulate(61.0f);
     EXPECT_FALSE(ads.manager->isReloadingAppLovin);
+  }
+}
+
+TEST(AdManager, EveryFullScreenRequestEndsInExactlyOneAnswerAndAClosedAdInNoCall) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    AdProvider provider;
+    std::function<void(AdsFixture&)> before;  ///< set-up before the ads load
+    std::function<void(AdsFixture&)> ready;   ///< once loaded, just before the request
+    bool rewarded;                            ///< else an interstitial without a completion
+    Lines trace;
+    int calls;  ///< rewarded: results the caller heard
+  };
+  const auto unwatchedWithFailingReloads = [](AdsFixture& ads) {
+    ads.net.admob.rewarded.earnReward = false;
+    ads.net.admob.rewarded.failLoads = -1;
+    ads.net.applovin.Behaviour(engine::AppLovinFormat::Rewarded).earnReward = false;
+    ads.net.applovin.Behaviour(engine::AppLovinFormat::Rewarded).failLoads = -1;
+  };
+  const auto none = [](AdsFixture&) {};
+  const Case cases[] = {
+      {"second network, closed before the reward, the next load fails", AdProvider::AppLovin, none,
+       unwatchedWithFailingReloads, true, {"rewarded requested", "rewarded closed"}, 0},
+      {"first network, closed before the reward", AdProvider::Admob, none, unwatchedWithFailingReloads, true,
+       {"rewarded requested", "rewarded closed"}, 0},
+      {"second network, watched", AdProvider::AppLovin, none, none, true, {"rewarded requested", "rewarded rewarded"}, 1},
+      {"no rewarded ad anywhere", AdProvider::PerferAdmob,
+       [](AdsFixture& ads) {
+         ads.net.admob.rewarded.failLoads = -1;
+         ads.net.applovin.Behaviour(engine::AppLovinFormat::Rewarded).failLoads = -1;
+       },
+       none, true, {"rewarded requested", "rewarded failed"}, 1},
+      {"second network, interstitial without a completion", AdProvider::AppLovin, none, none, false,
+       {"interstitial requested", "interstitial closed"}, 0},
+      {"first network, interstitial without a completion", AdProvider::Admob, none, none, false,
+       {"interstitial requested", "interstitial closed"}, 0},
+      {"second network, interstitial that fails to show", AdProvider::AppLovin, none,
+       [](AdsFixture& ads) { ads.net.applovin.Behaviour(engine::AppLovinFormat::Interstitial).failShows = true; }, false,
+       {"interstitial requested", "interstitial failed"}, 0},
+      {"no interstitial anywhere", AdProvider::PerferAdmob,
+       [](AdsFixture& ads) {
+         ads.net.admob.interstitial.failLoads = -1;
+         ads.net.applovin.Behaviour(engine::AppLovinFormat::Interstitial).failLoads = -1;
+       },
+       none, false, {"interstitial requested", "interstitial failed"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdsFixture ads(c.provider);
+    c.before(ads);
+    ads.Start();
+    ads.Simulate(3.0f);
+    c.ready(ads);
+    AdTrace trace;
+    RewardedLog log;
+    if (c.rewarded) ads.manager->ShowRewarded(log.Callback(ads.f.scene));
+    else ads.manager->ShowInterstitial();
+    ads.Simulate(20.0f);  // reloads fail and come back meanwhile
+    Lines full;
+    for (const std::string& line : trace.lines)
+      if (line.rfind("banner", 0) != 0) full.push_back(line);
+    EXPECT_EQ(full, c.trace);
+    EXPECT_EQ(log.calls.size(), static_cast<size_t>(c.calls));
+  }
+}
+
+TEST(AdManager, ARequestThatReplacesAPendingOneAnswersThatOneAsFailedAndEachCompletesOnce) {
+  for (bool rewarded : {false, true}) {
+    SCOPED_TRACE(rewarded ? "rewarded" : "interstitial");
+    AdsFixture ads(AdProvider::AppLovin);
+    ads.net.settings.showSeconds = 3.0f;  // the next ad has loaded while the first is still up
+    ads.manager->timeBetweenRewarded = 1.0f;
+    ads.StartReady();
+    AdTrace trace;
+    int firstDone = 0, secondDone = 0;
+    RewardedLog firstLog, secondLog;
+    if (rewarded) ads.manager->ShowRewarded(firstLog.Callback(ads.f.scene));
+    else ads.manager->ShowInterstitial([&] { ++firstDone; });
+    ASSERT_TRUE(ads.RunUntil([&] { return ads.manager->IsRewardedReady() && ads.second->IsInterstitialReady(); }, 2.0f));
+    ads.Simulate(0.5f);  // past the short cool-down
+    if (rewarded) ads.manager->ShowRewarded(secondLog.Callback(ads.f.scene));
+    else ads.manager->ShowInterstitial([&] { ++secondDone; });
+    ASSERT_EQ(ads.net.applovin.shows.size(), 2u) << "the second request found an ad";
+    if (rewarded) {
+      ASSERT_EQ(firstLog.calls.size(), 1u) << "answered when replaced";
+      EXPECT_FALSE(firstLog.calls[0].success);
+      EXPECT_EQ(firstLog.calls[0].message, AdResponses::cantConnectAdService);
+    } else {
+      EXPECT_EQ(firstDone, 1) << "completed when replaced";
+    }
+    ads.Simulate(10.0f);
+    EXPECT_EQ(rewarded ? firstLog.calls.size() : static_cast<size_t>(firstDone), 1u);
+    EXPECT_EQ(rewarded ? secondLog.calls.size() : static_cast<size_t>(secondDone), 1u);
+    const std::string kind = rewarded ? "rewarded " : "interstitial ";
+    int requested = 0, answered = 0;
+    for (const std::string& line : trace.lines) {
+      if (line.rfind(kind, 0) != 0) continue;
+      (line == kind + "requested" ? requested : answered) += 1;
+    }
+    EXPECT_EQ(requested, 2);
+    EXPECT_EQ(answered, 2) << ::testing::PrintToString(trace.lines);
   }
 }
 

@@ -129,3 +129,16 @@ TEST(AdMobAdSystem, AnAdapterDestroyedWhileItsAdsAreUpHearsNothingMore) {
   EXPECT_EQ(completions, 0);
   EXPECT_TRUE(rewarded.expired()) << "the ad objects went with the adapter";
 }
+
+TEST(AdMobAdSystem, ARequestWhileAnInterstitialIsUpAnswersTheWaitingOneOnceAndItsOwnAtOnce) {
+  AdsFixture ads(AdProvider::Admob);
+  ads.StartReady();
+  int first = 0, second = 0;
+  ads.first->ShowInterstitial([&] { ++first; });
+  ads.first->ShowInterstitial([&] { ++second; });  // nothing loaded now: it completes at once
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(first, 1) << "the waiting request is answered, not dropped";
+  ads.Simulate(6.0f);  // the first ad closes; the next one loads
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 1);
+}

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/AdNetworkSimulator.h"
+#include "engine/platform/Telemetry.h"
 #include "game/ads/AdManager.h"
 #include "game/ads/AdMobAdSystem.h"
 #include "game/ads/AppLovinAdSystem.h"
@@ -36,6 +37,22 @@ struct RewardedLog {
       calls.push_back({success, message, scene.time().frameCount, std::this_thread::get_id()});
     };
   }
+};
+
+/// The "ad" events of the trace, as "kind event" lines ("rewarded requested", ...), while alive.
+struct AdTrace {
+  AdTrace() {
+    listener_ = engine::Telemetry::Events().Connect([this](const nlohmann::json& e) {
+      if (e.value("type", "") == "ad") lines.push_back(e.value("kind", "") + " " + e.value("event", ""));
+    });
+  }
+  ~AdTrace() { engine::Telemetry::Events().Disconnect(listener_); }
+  AdTrace(const AdTrace&) = delete;
+  AdTrace& operator=(const AdTrace&) = delete;
+  std::vector<std::string> lines;
+
+ private:
+  engine::Signal<const nlohmann::json&>::ConnectionId listener_ = 0;
 };
 
 struct AdsFixture {

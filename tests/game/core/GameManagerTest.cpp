@@ -1,3 +1,6 @@
+#include <iterator>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -14,6 +17,7 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/UIWorldObjectFollower.h"
 #include "game/units/NPC.h"
+#include "tests/engine/assets/TemplateDir.h"
 #include "tests/game/support/GameFixture.h"
 
 namespace {
@@ -280,5 +284,43 @@ TEST(GameManager, ADefeatReportsStageOneInTheFirstTwoLevelsAndAsksForAnInterstit
     EXPECT_EQ(log.Count("Level Failed"), 1);
     EXPECT_EQ(ads.interstitialRequests, 1);
     EXPECT_TRUE(gm.isWaitingForTap);
+  }
+}
+
+TEST(GameManager, ATemplateThatWouldStallTheGameIsRefusedNamingItsFileAndField) {
+  TemplateDir d;
+  d.Write("road/node.json", R"({"name": "Node", "components": [{"type": "RoadNode"}]})");
+  const auto gameManager = [](const std::string& shared, int tutorials) {
+    std::string list;
+    for (int i = 0; i < tutorials; ++i) list += std::string(i ? ", " : "") + R"({"template": "road/node.json"})";
+    return R"({"name": "GameManager", "components": [{"type": "GameManager", "playerShared": {)" + shared +
+           R"(}, "tutorials": [)" + list + "]}]}";
+  };
+  struct Case {
+    std::string shared;
+    int tutorials;
+    std::string field;  ///< the one refused, or empty when the template is sound
+  };
+  const Case cases[] = {
+      {R"("playerMovementTransitionTime": 2.5, "playerNextLevelTransitionTime": 2)", 3, ""},
+      {R"("playerMovementTransitionTime": 0, "playerNextLevelTransitionTime": 2)", 3, ""},
+      {R"("playerMovementTransitionTime": -1, "playerNextLevelTransitionTime": 2)", 3, "playerShared.playerMovementTransitionTime"},
+      {R"("playerNextLevelTransitionTime": 0)", 3, "playerShared.playerNextLevelTransitionTime"},
+      {R"("playerNextLevelTransitionTime": 2)", 2, "tutorials"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string file = "core/gm" + std::to_string(i) + ".json";
+    d.Write(file, gameManager(c.shared, c.tutorials));
+    const engine::TemplateResult r = d.store.Load(file);
+    if (c.field.empty()) {
+      EXPECT_TRUE(r) << r.ErrorText();
+      continue;
+    }
+    EXPECT_FALSE(r) << c.field;
+    ASSERT_EQ(r.errors.size(), 1u) << r.ErrorText();
+    EXPECT_EQ(r.errors[0].file, file);
+    EXPECT_EQ(r.errors[0].component, "GameManager");
+    EXPECT_EQ(r.errors[0].field, c.field);
   }
 }

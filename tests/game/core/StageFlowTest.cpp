@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "game/level/RoadNode.h"
 #include "game/level/StartNode.h"
 #include "game/player/Player.h"
+#include "game/ui/UIManager.h"
 #include "game/units/NPC.h"
 #include "tests/game/support/GameFixture.h"
 
@@ -233,4 +236,133 @@ TEST(StageFlow, AMissingSlideTimeIsReportedAndTheCannonStillArrives) {
   EXPECT_EQ(g.gm().playerShared.currentNodeIndex, 1);
   const engine::Vec3 at = g.gm().player->transform().position();
   EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.z));
+}
+
+TEST(StageFlow, TheSlideFollowsItsCurve) {
+  PlayingFixture g(1);
+  g.Play();
+  GameManager& gm = g.gm();
+  engine::Transform& cannon = gm.player->transform();
+  const engine::Vec3 p0 = g.CurrentNode()->startPosition->transform().position() - 0.6f * cannon.forward();
+  const engine::Vec3 p1 = g.CurrentNode()->attachmentTransform->position();
+  const engine::Vec3 q = gm.GetCurrentNode(1)->startPosition->transform().position();
+  const engine::Vec3 p2 = q + 0.6f * glm::normalize(p1 - q);
+  g.WinStage();
+  std::vector<engine::Vec3> path;
+  bool onCurve = false;
+  while (gm.gameState() != GameStates::gameplay && g.scene.time().time < 30.0f) {
+    g.Frames(1);
+    const engine::Vec3 at = cannon.position();
+    onCurve = onCurve || glm::length(at - p0) < 1e-4f;  // the straight approach ends on p0
+    if (onCurve) path.push_back(at);
+  }
+  ASSERT_GT(path.size(), 50u);
+  const auto offCurve = [&](const engine::Vec3& at) {
+    float best = 1e9f;
+    for (int i = 0; i <= 4000; ++i) best = std::min(best, glm::length(at - GameManager::SlideCurve(p0, p1, p2, i / 4000.0f)));
+    return best;
+  };
+  const auto offChord = [&](const engine::Vec3& at) {
+    const engine::Vec3 d = glm::normalize(p2 - p0);
+    const engine::Vec3 r = at - p0;
+    return glm::length(r - glm::dot(r, d) * d);
+  };
+  float bend = 0.0f;
+  for (const engine::Vec3& at : path) {
+    EXPECT_LT(offCurve(at), 0.01f) << at.x << ", " << at.z;
+    bend = std::max(bend, offChord(at));
+  }
+  EXPECT_GT(bend, 0.5f) << "the cannon swings out through the bend, not straight across";
+  EXPECT_LT(glm::length(path.back() - p2), 1e-4f);
+}
+
+TEST(StageFlow, TheMenuCannotCutALevelsEndShortSoTheLevelCountsOnceAndShowsItsVictory) {
+  PlayingFixture g;
+  g.Play();
+  for (int stage = 1; stage <= 3; ++stage) {
+    g.WinStage();
+    if (stage < 3) ASSERT_TRUE(g.RunUntilState(GameStates::gameplay, 5.0f)) << stage;
+  }
+  // The confetti's second: the level is won and not yet counted.
+  ASSERT_TRUE(g.RunUntil([&] { return g.analytics.Count("complete:Level1") == 1; }, 2.0f));
+  g.gm().uiManager->OnClick_Menu();
+  g.Frames(1);
+  EXPECT_EQ(g.gm().gameState(), GameStates::victory);
+  ASSERT_TRUE(g.RunUntil([&] { return g.gm().isLevelVictory; }, 2.0f));
+  EXPECT_EQ(g.economy().GetLevelCompleteCount(), 1);
+  EXPECT_EQ(g.gm().uiManager->tempGameState, GameStates::victory);
+  EXPECT_EQ(g.gm().playerShared.currentNodeIndex, 2) << "the road is the level's, not a new tutorial";
+
+  // Its continuation slides onto the next level's first node.
+  g.gm().uiManager->StartSequence(g.gm().CheckCanGoToNextLevel(true));
+  ASSERT_TRUE(g.RunUntilState(GameStates::gameplay, 5.0f));
+  EXPECT_EQ(g.gm().playerShared.currentNodeIndex, 3);
+  g.Simulate(2.0f);
+  EXPECT_EQ(g.economy().GetLevelCompleteCount(), 1);
+}
+
+TEST(StageFlow, AStageHasOneOutcomeWhicheverComesFirst) {
+  // Won first: an enemy reaching the end in the same frame is ignored.
+  PlayingFixture won(1);
+  won.Play();
+  won.gm().destroyForts = true;
+  ASSERT_TRUE(won.RunUntilState(GameStates::celebrate, 1.0f));
+  won.gm().GameModeGameOver();
+  EXPECT_EQ(won.gm().gameState(), GameStates::celebrate);
+  ASSERT_TRUE(won.RunUntilState(GameStates::gameplay, 10.0f));
+  EXPECT_EQ(won.gm().playerShared.currentNodeIndex, 1);
+  EXPECT_EQ(won.analytics.Count("fail:Level2"), 0);
+
+  // Lost first: fortresses falling afterwards win nothing.
+  PlayingFixture lost(1);
+  lost.Play();
+  lost.gm().GameModeGameOver();
+  for (const auto& entry : lost.CurrentNode()->forts)
+    if (entry) entry->GetComponent<NPCFortress>()->SetHealth(0);
+  lost.Simulate(8.0f);
+  EXPECT_EQ(lost.gm().gameState(), GameStates::defeat);
+  EXPECT_EQ(lost.economy().GetStageCompleteCount(), 0);
+  EXPECT_EQ(lost.analytics.Count("fail:Level2"), 1);
+}
+
+TEST(StageFlow, BadDesignerDataNeverStallsTheGame) {
+  // A negative walk: the cannon arrives at once, and the error says which field.
+  {
+    PlayingFixture g;
+    g.content.gameManager->playerShared.playerMovementTransitionTime = -1.0f;
+    engine::LogCapture log;
+    g.Play();
+    EXPECT_EQ(log.Count("playerMovementTransitionTime", engine::LogLevel::Error), 1);
+  }
+  // Two tutorial nodes: an ordinary node stands in for the third, and the level completes.
+  {
+    PlayingFixture g;
+    g.content.gameManager->tutorials.resize(2);
+    engine::LogCapture log;
+    g.Play();
+    for (int stage = 1; stage <= 3; ++stage) {
+      g.WinStage();
+      if (stage < 3) ASSERT_TRUE(g.RunUntilState(GameStates::gameplay, 5.0f)) << stage;
+    }
+    ASSERT_TRUE(g.RunUntil([&] { return g.gm().isLevelVictory; }, 3.0f));
+    EXPECT_EQ(g.economy().GetLevelCompleteCount(), 1);
+    EXPECT_EQ(log.Count("GameManager.tutorials has no road node 2", engine::LogLevel::Error), 1);
+  }
+  // No node at all to slide onto: back to the menu rather than an endless victory.
+  {
+    GameFixture g(0);
+    g.content.gameManager->tutorials.resize(2);
+    engine::LogCapture log;
+    g.Boot();
+    g.SwipeInMenu();
+    ASSERT_TRUE(g.RunUntilState(GameStates::gameplay, 4.0f));
+    g.gm().destroyForts = true;
+    ASSERT_TRUE(g.RunUntilState(GameStates::victory, 10.0f));
+    ASSERT_TRUE(g.RunUntilState(GameStates::gameplay, 5.0f));
+    g.gm().destroyForts = true;
+    EXPECT_TRUE(g.RunUntilState(GameStates::menu, 10.0f)) << "after the second stage's victory";
+    g.Frames(2);
+    EXPECT_EQ(g.gm().playerShared.nodeDetails.size(), 2u) << "a new road, ready for the next swipe";
+    EXPECT_EQ(log.Count("no road node to slide onto", engine::LogLevel::Error), 1);
+  }
 }

@@ -11,6 +11,7 @@
 #include "game/ui/CoinSpawner.h"
 #include "game/ui/UIManager.h"
 #include "tests/game/support/GameFixture.h"
+#include "tests/game/ui/InterfaceFixture.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
@@ -60,16 +61,23 @@ TEST(Economy, AFreshProfileStartsAtLevelOneWithItsPrices) {
   EXPECT_EQ(e.GetCurrentReward(), 1);
 }
 
-TEST(Economy, PricesAreSinglePrecisionQuotientsRoundedDown) {
+TEST(Economy, PricesOfTheStoredLevelsAreQuotientsRoundedDown) {
+  // Levels 3, 4 and 5 sit just below a whole number: rounding to the nearest would add one.
+  EconomyFixture f;
+  Economy& e = *f.economy;
   struct Case {
-    int level, n;
-    float d;
-    int price;
+    int level, fire, giant, reward;
   };
-  const Case cases[] = {{1, 200, 0.956f, 209},  {2, 200, 0.956f, 418},  {1, 1500, 0.754f, 1989},
-                        {2, 1500, 0.754f, 3978}, {1, 800, 0.598f, 1337}, {2, 800, 0.598f, 2675},
-                        {0, 200, 0.956f, 0}};
-  for (const Case& c : cases) EXPECT_EQ(Economy::UpgradePrice(c.level, c.n, c.d), c.price) << c.level << " x " << c.n;
+  const Case cases[] = {{1, 209, 1989, 1337}, {2, 418, 3978, 2675},       {3, 627, 5968, 4013},
+                        {4, 836, 7957, 5351}, {5, 1046, 9946, 6688},      {99, 20711, 196949, 132441}};
+  for (const Case& c : cases) {
+    f.prefs.SetInt("fireRateLevel", c.level);
+    f.prefs.SetInt("giantPowerLevel", c.level);
+    f.prefs.SetInt("rewardLevel", c.level);
+    EXPECT_EQ(e.CalculateFireRatePrice(), c.fire) << c.level;
+    EXPECT_EQ(e.CalculateGiantPowerPrice(), c.giant) << c.level;
+    EXPECT_EQ(e.CalculateRewardPrice(), c.reward) << c.level;
+  }
 }
 
 TEST(Economy, FireIntervalGiantAttackAndRewardStepFollowTheirLevels) {
@@ -110,7 +118,7 @@ TEST(Economy, APurchaseShortOfCoinsIsPaidByAnAdvertisementThatLeavesTheBalanceAl
   EXPECT_EQ(f.ads->rewardedRequests, 1);
   EXPECT_EQ(f.balance(), 208);
   EXPECT_EQ(f.economy->GetFireRateLevel(), 2) << "exactly one level";
-  EXPECT_TRUE(f.prefs.hasUnsavedChanges()) << "the ad path waits for the next flush";
+  EXPECT_FALSE(f.prefs.hasUnsavedChanges()) << "a level paid by watching is flushed at once, like coins";
   EXPECT_EQ(log.Count("Reward Received "), 1);
 
   f.ads->rewardedSucceeds = false;
@@ -204,16 +212,19 @@ TEST(Economy, CompletingALevelCountsItAndSendsTheFirstLevelEventOnlyOnce) {
 }
 
 TEST(Economy, CoinsCreditAtOnceOrWhenTheyLand) {
-  EconomyFixture f;
+  // The real interface, whose coins fly from the point to the counter before they credit.
+  InterfaceFixture f;
   f.economy->AddMoney(5);
   EXPECT_EQ(f.balance(), 5);
   EXPECT_EQ(f.prefs.GetInt("currencyBalance", 0), 5);
   EXPECT_FALSE(f.prefs.hasUnsavedChanges());
-  // Without coin images to fly, the coins land at once; with them they land later, and in either
-  // case the credit comes through the spawner's add-coin action, never from this call.
-  f.coins->SetAddCoinAction({});
-  f.economy->AddMoney({1, 2, 3}, 1);
-  EXPECT_EQ(f.balance(), 5);
+  f.economy->AddMoney(engine::Vec3{0, 0, 0}, 1);
+  f.Frames(1);
+  EXPECT_EQ(f.balance(), 5) << "the coin is still flying";
+  EXPECT_EQ(f.prefs.GetInt("currencyBalance", 0), 5);
+  f.Simulate(3.0f);
+  EXPECT_EQ(f.balance(), 6) << "it credits as it lands";
+  EXPECT_EQ(f.prefs.GetInt("currencyBalance", 0), 6);
 }
 
 TEST(Economy, RewardMultiplicationFliesTheCoinsAndContinuesOnlyOnSuccess) {
@@ -228,4 +239,21 @@ TEST(Economy, RewardMultiplicationFliesTheCoinsAndContinuesOnlyOnSuccess) {
   EXPECT_EQ(continued, 1);
   f.economy->AddLevelReward(1.5f);
   EXPECT_EQ(f.balance(), 350);
+}
+
+TEST(Economy, TheLevelRewardGrowsByTheRewardStepForEveryRewardLevelBought) {
+  EconomyFixture f;
+  struct Case {
+    int level, reward;
+  };
+  // Step 1 up to level 19, 2 from 20, 6 at the cap; a level past the cap pays as the cap.
+  const Case cases[] = {{1, 100}, {2, 101}, {19, 118}, {20, 138}, {40, 217}, {100, 694}, {250, 694}, {0, 100}};
+  for (const Case& c : cases) {
+    f.prefs.SetInt("rewardLevel", c.level);
+    EXPECT_EQ(f.economy->GetLevelReward(), c.reward) << c.level;
+  }
+  // The lucky wheel multiplies it.
+  f.prefs.SetInt("rewardLevel", 20);
+  f.economy->MultiplyReward(1.5f, {});
+  EXPECT_EQ(f.balance(), 207);
 }

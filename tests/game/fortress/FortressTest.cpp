@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderAssets.h"
+#include "engine/render/TextMesh.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameManager.h"
 #include "game/economy/Economy.h"
@@ -227,10 +228,42 @@ TEST(Fortress, AScheduleOutsideGameplayOrForAGoneFortressSendsNothing) {
   EXPECT_EQ(hub->transform().childCount(), 0);
 }
 
+TEST(Fortress, NothingSpawnsOnceTheStageLeavesPlayAndAPauseOnlyHoldsTheSchedule) {
+  struct Case {
+    GameStates left;
+    bool resumes;  ///< back to gameplay two seconds later
+    bool moreLater;
+  };
+  const Case cases[] = {{GameStates::defeat, false, false}, {GameStates::victory, false, false},
+                        {GameStates::menu, false, false},   {GameStates::pause, true, true}};
+  for (const Case& c : cases) {
+    FortressFixture g;
+    g.Boot();
+    NPCFortress& fort = g.Place();
+    fort.firstEnemyBatch.spawnDelay = fort.enemyBatch.spawnDelay = 0.3f;
+    g.gm().SetGameState(GameStates::gameplay);
+    fort.canSpawn = true;
+    g.gm().StartSequence(fort.SpawnEnemies());
+    g.Simulate(3.1f);  // the first batch is under way
+    const size_t sent = FortressFixture::Spawned(fort).size();
+    ASSERT_GT(sent, 0u);
+    ASSERT_LT(sent, static_cast<size_t>(fort.firstEnemyBatch.totalSoldiers + fort.firstEnemyBatch.totalGiants +
+                                        fort.firstEnemyBatch.totalDemolition));
+    g.gm().SetGameState(c.left);
+    g.Simulate(2.0f);
+    EXPECT_EQ(FortressFixture::Spawned(fort).size(), sent) << engine::EnumName(c.left) << ": not one more";
+    if (c.resumes) g.gm().SetGameState(GameStates::gameplay);
+    g.Simulate(20.0f);
+    EXPECT_EQ(FortressFixture::Spawned(fort).size() > sent, c.moreLater) << engine::EnumName(c.left);
+    EXPECT_FALSE(fort.canSpawn);
+  }
+}
+
 TEST(Fortress, AFastBatchSendsGiantsThenBombersThenSoldiersOnePerFramePlacedByTheLaterBatchsOffsets) {
   FortressFixture g;
   g.Boot();
   NPCFortress& fort = g.Place();
+  g.gm().SetGameState(GameStates::gameplay);  // units come only in play
   fort.enemyBatch.spawnerMinOffset = -0.2f;
   fort.enemyBatch.spawnerMaxOffset = 0.3f;
   EnemyBatch batch;
@@ -291,6 +324,7 @@ TEST(Fortress, AUnitThatCannotBePreparedIsLoggedAndTheBatchGoesOn) {
   g.content.fortress->GetComponent<NPCFortress>()->spawnerDefinitions.soldierTransforms = {&prop.transform()};
   g.Boot();
   NPCFortress& fort = g.Place();
+  g.gm().SetGameState(GameStates::gameplay);
   fort.spawnerDefinitions.giantTransforms.push_back(nullptr);
   engine::LogCapture log;
   EnemyBatch batch;
@@ -313,6 +347,8 @@ namespace {
 struct HitFixture : FortressFixture {
   HitFixture() {
     content.AddCoinPool();
+    engine::SceneObject& text = content.protos.Child(*content.fortress, "HealthText", {0, 3, 0});
+    content.fortress->GetComponent<NPCFortress>()->healthText = &text.AddComponent<engine::TextMesh>();
     Boot();
     AudioManager& audio = scene.CreateObject("Audio").AddComponent<AudioManager>();
     audio.SFX.explosion.Clip = engine::LoadAsset<engine::AudioClip>("sounds/explosion.wav");
@@ -339,7 +375,8 @@ TEST(Fortress, OnlyAHitLandingExactlyOnZeroPlaysTheExplosion) {
     EXPECT_EQ(fort.GetHealth(), c.left);
     EXPECT_EQ(g.Explosions(), c.explosions) << c.health << " - " << c.damage;
     g.Frames(1);
-    EXPECT_EQ(fort.healthText ? fort.healthText->text : std::to_string(fort.GetHealth()), std::to_string(c.left));
+    ASSERT_TRUE(fort.healthText);
+    EXPECT_EQ(fort.healthText->text, std::to_string(c.left)) << "the fortress shows its health";
   }
 }
 

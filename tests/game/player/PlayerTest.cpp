@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/Input.h"
 #include "engine/platform/Telemetry.h"
 #include "engine/render/TrailRenderer.h"
 #include "game/audio/Vibration.h"
@@ -186,6 +187,40 @@ TEST(CannonFiring, AGiantComesOnlyOnReleaseWithAFullBar) {
   EXPECT_FLOAT_EQ(giant->localScale().x, 2.5f) << "sized by the template's stored health";
   g.Frames(30);
   EXPECT_EQ(g.Fired("Normal-Giant"), 1) << "once per release";
+}
+
+TEST(CannonFiring, AFocusLossMidPressIsNoReleaseAndTheNextPressStartsANewDragFromWhereTheCannonStands) {
+  CannonFixture g;
+  g.Play();
+  g.gm().SetPlayerMaxEnergy(3);
+  g.gm().playerShared.playerEnergy = 3;  // a full bar: a release now would fire a giant
+  g.PointerDown({0.5f * g.Width(), 300});
+  g.Frames(1);
+  g.PointerMove({0.6f * g.Width(), 300});
+  g.Frames(1);
+  ASSERT_NEAR(g.cannon().mouseX, 0.6f, 1e-4f);
+
+  engine::Input::Of(g.scene).ReleaseAll();  // the window loses focus with the button down
+  g.Frames(2);
+  EXPECT_EQ(g.Fired("Normal-Giant"), 0) << "a cancel is not a release";
+  EXPECT_TRUE(g.pulses.empty());
+  EXPECT_EQ(g.gm().GetPlayerEnergy(), 3);
+  EXPECT_FALSE(g.cannon().hasGap);
+  EXPECT_NEAR(g.cannon().mouseX, 0.6f, 1e-4f) << "the cannon keeps its steering";
+  const int soldiers = g.Fired("Normal-Guy");
+  g.Frames(30);
+  EXPECT_EQ(g.Fired("Normal-Guy"), soldiers) << "nothing fires once the press is gone";
+
+  // Back in focus, a press far to the left anchors a new drag: no jump.
+  g.PointerDown({0.1f * g.Width(), 300});
+  g.Frames(3);
+  EXPECT_NEAR(g.cannon().mouseX, 0.6f, 1e-4f);
+  g.PointerMove({0.2f * g.Width(), 300});
+  g.Frames(1);
+  EXPECT_NEAR(g.cannon().mouseX, 1.2f, 1e-4f) << "steered from where it stood";
+  g.PointerUp({0.2f * g.Width(), 300});
+  g.Frames(1);
+  EXPECT_EQ(g.Fired("Normal-Giant"), 1) << "a real release with the full bar still fires its giant";
 }
 
 TEST(CannonFiring, WithInstantGiantsEveryShotIsAGiantAndTheBarNeverFills) {

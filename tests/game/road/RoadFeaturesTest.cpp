@@ -238,4 +238,13 @@ TEST(GameoverZone, AnEnemysBodyLosesTheStageOnceAndItsTriggerVolumesDoNot) {
   RoadFixture::Step(ally, {0, 0, 1});
   g.Frames(2);
   EXPECT_EQ(g.gm().gameState(), GameStates::gameplay) << "allied units pass";
+
+  // A stage already won stays won: an enemy through in its celebration loses nothing.
+  g.gm().SetGameState(GameStates::celebrate);
+  NPC& late = g.Unit("Enemy", {-0.5f, 0, 4});
+  RoadFixture::Step(late, {-0.5f, 0, 1});
+  g.Frames(2);
+  EXPECT_EQ(g.gm().gameState(), GameStates::celebrate);
+  EXPECT_EQ(g.economy().GetPlayerDefeatCount(), defeats + 1);
+  EXPECT_EQ(ads.interstitialRequests, 1);
 }

@@ -13,7 +13,10 @@
 #include "game/ui/CoinSpawner.h"
 #include "game/ui/UIManager.h"
 
-InterfaceFixture::InterfaceFixture(engine::Vec2 screen, bool adsReady, float frameTime) : SceneFixture(frameTime) {
+InterfaceFixture::InterfaceFixture(engine::Vec2 screen, bool adsReady, float frameTime,
+                                   const std::vector<std::pair<std::string, int>>& stored)
+    : SceneFixture(frameTime) {
+  for (const auto& [key, value] : stored) prefs.SetInt(key, value);
   scene.SetService(&prefs);
   engine::Input::Of(scene).SetScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
   scene.System<engine::AudioSystem>().played.Connect([this](const engine::SoundPlayed& p) {

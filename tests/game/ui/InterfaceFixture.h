@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -29,7 +30,9 @@ class ReadyAdManager : public ScriptedAdManager {
 struct InterfaceFixture : SceneFixture {
   /// `screen` is the size the interface lays out for; `adsReady` the rewarded readiness; tests
   /// that wait minutes of game time take longer frames.
-  explicit InterfaceFixture(engine::Vec2 screen = {1080, 1920}, bool adsReady = true, float frameTime = 1.0f / 60.0f);
+  /// `stored` are preferences the player had before the interface was created.
+  explicit InterfaceFixture(engine::Vec2 screen = {1080, 1920}, bool adsReady = true, float frameTime = 1.0f / 60.0f,
+                            const std::vector<std::pair<std::string, int>>& stored = {});
   ~InterfaceFixture();
 
   /// Enters the state and runs a frame, so the interface follows it.

@@ -6,6 +6,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/audio/Vibration.h"
 #include "game/economy/Economy.h"
 #include "game/services/InAppReviewController.h"
 #include "game/ui/CoinSpawner.h"
@@ -138,21 +140,22 @@ TEST(UIManager, ProgressPointsShowThePlayedLevelsAndTheBossesAhead) {
   EXPECT_EQ(f.ui->uiElemetns.progressLevelText->text, "LV. 6");
 }
 
-TEST(UIManager, MessagesCloserThanTheBreathAreDroppedAndTheFirstTwoSecondsShowNone) {
+TEST(UIManager, MessagesCloserThanTheBreathAreDroppedAndTheFirstShowsAtOnce) {
   InterfaceFixture f;
   engine::Text& message = *f.ui->uiElemetns.errorMessage;
-  f.ui->ShowErrorPanel("too early");
-  EXPECT_EQ(message.text, "") << "the last time starts at 0";
-  f.Simulate(3.0f);
+  ASSERT_LT(f.scene.time().time, 0.1f);
   f.ui->ShowErrorPanel("first");
-  EXPECT_EQ(message.text, "first");
+  EXPECT_EQ(message.text, "first") << "a message in the game's first seconds is shown";
   f.Simulate(1.9f);
   f.ui->ShowErrorPanel("dropped");
   EXPECT_EQ(message.text, "first");
   f.Simulate(0.2f);
   f.ui->ShowErrorPanel("second");
   EXPECT_EQ(message.text, "second") << "2.1 s after the first";
-  EXPECT_EQ(f.Count("warning@1"), 2);
+  f.Simulate(3.0f);
+  f.ui->ShowErrorPanel("third");
+  EXPECT_EQ(message.text, "third");
+  EXPECT_EQ(f.Count("warning@1"), 3);
 }
 
 TEST(UIManager, TheDefeatScreenShowsTheCoinsFlownInTheLevelAndClearsTheCount) {
@@ -198,7 +201,7 @@ TEST(UIManager, ATabButtonSlidesItsCardUpAndSwipesStayOffUntilTheTabsClose) {
   EXPECT_FALSE(f.At("Menu/TopBar").GetComponent<engine::Animator>()->GetBool("isTabOpen"));
 }
 
-TEST(UIManager, SettingsStopSwipesHalfASecondLaterAndTheTogglesAreStoredWithoutFlushing) {
+TEST(UIManager, SettingsStopSwipesHalfASecondLaterAndTheTogglesAreStoredAtOnce) {
   InterfaceFixture f;
   f.Enter(GameStates::menu);
   UIElements& e = f.ui->uiElemetns;
@@ -211,9 +214,11 @@ TEST(UIManager, SettingsStopSwipesHalfASecondLaterAndTheTogglesAreStoredWithoutF
   ASSERT_TRUE(f.Press("SoundButton"));
   EXPECT_FALSE(f.ui->isSoundOn);
   EXPECT_EQ(f.prefs.GetInt("SFX", 1), 0);
+  EXPECT_FALSE(f.prefs.hasUnsavedChanges()) << "flushed, so a crash right after keeps it";
   EXPECT_FLOAT_EQ(e.soundImage->color.a, 0.2f);
   ASSERT_TRUE(f.Press("VibrateButton"));
   EXPECT_EQ(f.prefs.GetInt("VIBRATE", 1), 0);
+  EXPECT_FALSE(f.prefs.hasUnsavedChanges());
   EXPECT_FLOAT_EQ(e.vibrateImage->color.a, 0.2f);
   ASSERT_TRUE(f.Press("SoundButton"));
   EXPECT_EQ(f.prefs.GetInt("SFX", 0), 1);
@@ -233,10 +238,23 @@ TEST(UIManager, SettingsStopSwipesHalfASecondLaterAndTheTogglesAreStoredWithoutF
 
 TEST(UIManager, TheSettingsAreLoadedAtCreation) {
   // Any non-zero value is on; a missing key is on.
-  InterfaceFixture on;
-  EXPECT_TRUE(on.ui->isSoundOn);
-  EXPECT_TRUE(on.ui->isVibrateOn);
-  EXPECT_FLOAT_EQ(on.ui->uiElemetns.soundImage->color.a, 1.0f);
+  struct Case {
+    std::vector<std::pair<std::string, int>> stored;
+    bool sound, vibrate;
+  };
+  const Case cases[] = {{{}, true, true}, {{{"SFX", 0}, {"VIBRATE", 0}}, false, false}, {{{"SFX", 5}, {"VIBRATE", 0}}, true, false},
+                        {{{"SFX", 0}, {"VIBRATE", -1}}, false, true}};
+  for (const Case& c : cases) {
+    InterfaceFixture f({1080, 1920}, true, 1.0f / 60.0f, c.stored);
+    const UIElements& e = f.ui->uiElemetns;
+    EXPECT_EQ(f.ui->isSoundOn, c.sound);
+    EXPECT_EQ(f.ui->isVibrateOn, c.vibrate);
+    EXPECT_FLOAT_EQ(e.soundImage->color.a, c.sound ? 1.0f : 0.2f);
+    EXPECT_FLOAT_EQ(e.vibrateImage->color.a, c.vibrate ? 1.0f : 0.2f);
+    ASSERT_TRUE(AudioManager::instance);
+    EXPECT_EQ(AudioManager::instance->_isSoundOn, c.sound) << "the audio manager follows the stored switch";
+    EXPECT_EQ(Vibration::canVibrate, c.vibrate);
+  }
 }
 
 TEST(UIManager, TheLogoIsHiddenOnScreensWiderThanTheRatio) {
@@ -296,6 +314,53 @@ TEST(UIManager, TheMultiplierStopsTheNeedleAndPaysItsFactorOrGivesTheWheelBack) 
   EXPECT_EQ(followUps, 1);
 }
 
+TEST(UIManager, OneVictoryPaysOnceAndGoesOnOnceWhicheverButtonsArePressed) {
+  InterfaceFixture f;
+  int followUps = 0;
+  f.Enter(GameStates::victory);
+  f.ui->ShowVictory(true);
+  f.review->SetNextPopupAction([&] { ++followUps; });
+  // The multiplier, then the plain continue before its advertisement has come.
+  ASSERT_TRUE(f.Press("LevelRewardButton"));
+  f.Simulate(0.5f);
+  ASSERT_TRUE(f.Press("NextLevelButton"));
+  f.Simulate(3.0f);
+  EXPECT_EQ(f.ads->rewardedRequests, 0) << "no advertisement for a victory already left";
+  EXPECT_EQ(f.balance(), 100);
+  EXPECT_EQ(followUps, 1);
+  // An advertisement's answer that arrives after the choice pays and leads nowhere.
+  f.economy->MultiplyReward(3.0f, [&] { f.ui->OnClick_NextLevel(); });
+  f.Simulate(3.0f);
+  EXPECT_EQ(f.balance(), 100);
+  EXPECT_EQ(followUps, 1);
+  EXPECT_FALSE(f.ui->OnClick_NextLevel());
+
+  // The next victory is paid again, by its multiplier alone.
+  f.ui->ShowVictory(true);
+  ASSERT_TRUE(f.Press("LevelRewardButton"));
+  const float factor = f.ui->ComputeMultiplier();
+  f.Simulate(1.1f);
+  EXPECT_FALSE(f.Press("NextLevelButton"));
+  f.Simulate(3.0f);
+  EXPECT_EQ(f.balance(), 100 + static_cast<int>(factor * 100.0f));
+  EXPECT_EQ(followUps, 2);
+}
+
+TEST(UIManager, TheVictoryShowsAndPaysTheRewardTheUpgradeBought) {
+  struct Case {
+    int rewardLevel, reward;
+  };
+  for (const Case c : {Case{1, 100}, Case{20, 138}}) {
+    InterfaceFixture f({1080, 1920}, true, 1.0f / 60.0f, {{"rewardLevel", c.rewardLevel}});
+    f.Enter(GameStates::victory);
+    f.ui->ShowVictory(true);
+    EXPECT_EQ(f.ui->uiElemetns.victoryRewardAmountText->text, "+" + std::to_string(c.reward));
+    ASSERT_TRUE(f.Press("NextLevelButton"));
+    f.Simulate(3.0f);
+    EXPECT_EQ(f.balance(), c.reward) << c.rewardLevel;
+  }
+}
+
 TEST(UIManager, TheEnergyBarFollowsTheEnergyInPlayAndHidesWithItsHolder) {
   InterfaceFixture f;
   f.ui->SetMaxEnergyCount(10);
@@ -312,6 +377,14 @@ TEST(UIManager, TheEnergyBarFollowsTheEnergyInPlayAndHidesWithItsHolder) {
 
 TEST(UIManager, TheMenuButtonResetsTheStageIndicatorAndReturnsToTheMenu) {
   InterfaceFixture f;
+  // Between the stage's end and the victory screen the HUD stays up, its menu button unusable:
+  // leaving then would drop a won level half-counted.
+  f.Enter(GameStates::gameplay);
+  f.Enter(GameStates::victory);
+  EXPECT_TRUE(f.Shown("Gameplay/MenuButton"));
+  EXPECT_FALSE(f.Press("MenuButton"));
+  f.ui->OnClick_Menu();  // a click queued in the frame the stage ended
+  EXPECT_EQ(f.gm->gameState(), GameStates::victory);
   f.Enter(GameStates::gameplay);
   f.ui->uiElemetns.stage->DisplayFirstRound();
   f.ui->ShowNextStage();

@@ -1,4 +1,6 @@
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -101,10 +103,36 @@ TEST(AsyncHelper, WaitAndDoWaitsScaledGameTimeAndCallsOnce) {
   EXPECT_EQ(calls, 2);
 }
 
-TEST(AsyncHelper, WaitAndDoAsyncKeepsAnErrorInItsTask) {
-  std::future<void> failing = AsyncHelper::WaitAndDoAsync([] { throw std::runtime_error("boom"); }, 0);
-  EXPECT_THROW(failing.get(), std::runtime_error);
+TEST(AsyncHelper, WaitAndDoAsyncCallsOnTheMainThreadInTheFrameItsRealTimeDelayEndsAndKeepsAnError) {
+  TweenFixture f;  // 0.125 s frames
+  f.scene.time().timeScale = 0.0f;  // real time runs on while the game is paused
   int calls = 0;
-  Utils::AsyncHelper::WaitAndDoAsync([&] { ++calls; }, 0).get();
+  std::thread::id calledOn;
+  int64_t calledIn = 0;
+  std::future<void> task = AsyncHelper::WaitAndDoAsync(
+      f.scene,
+      [&] {
+        ++calls;
+        calledOn = std::this_thread::get_id();
+        calledIn = f.scene.time().frameCount;
+      },
+      300);
+  const int64_t started = f.scene.time().frameCount;
+  f.Frames(2);  // 0.25 s
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(task.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  f.Frames(1);  // 0.375 s
+  ASSERT_EQ(calls, 1);
+  EXPECT_EQ(calledOn, std::this_thread::get_id());
+  EXPECT_EQ(calledIn, started + 3);
+  ASSERT_EQ(task.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  task.get();
+  f.Frames(5);
   EXPECT_EQ(calls, 1);
+
+  // No delay: still in a frame, never inside the call. A failure stays in the task.
+  std::future<void> failing = Utils::AsyncHelper::WaitAndDoAsync(f.scene, [] { throw std::runtime_error("boom"); }, 0);
+  EXPECT_EQ(failing.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  f.Frames(1);
+  EXPECT_THROW(failing.get(), std::runtime_error);
 }
