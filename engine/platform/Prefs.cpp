@@ -50,6 +50,23 @@ bool QueryText(sqlite3* db, const char* sql, std::string& out, std::string& erro
   return ok;
 }
 
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+
+/// One row written as Save writes it: the same statement, the key bound as text.
+bool WriteRow(sqlite3* db, const std::string& key, int value, std::string& error) {
+  sqlite3_stmt* stmt = nullptr;
+  bool ok = sqlite3_prepare_v2(db, kUpsert, -1, &stmt, nullptr) == SQLITE_OK;
+  if (ok) {
+    sqlite3_bind_text(stmt, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(stmt, 2, value);
+    ok = sqlite3_step(stmt) == SQLITE_DONE;
+  }
+  if (!ok) error = sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  return ok;
+}
+
 /// A file URI for sqlite3_open_v2, with the characters URIs reserve escaped.
 std::string FileUri(const std::string& path, const char* query = "") {
   std::string uri = "file:";
@@ -152,6 +169,20 @@ bool Prefs::Open() {
        QueryText(db_, "PRAGMA journal_mode=WAL", mode, error) && Exec(db_, "PRAGMA synchronous=NORMAL", &error) &&
        Exec(db_, kCreateTable, &error);
   if (ok && mode != "wal") ok = false, error = "the file cannot keep a write-ahead log";
+  if (ok && !upgradeTried_ && !Upgrade()) {
+    // A failed rebuild can leave the connection unable to write; a fresh one works on the old layout.
+    Close();
+    values_.clear();
+    return Open();
+  }
+  // A file can pass every check and still refuse the statements Save runs (a header naming a text
+  // encoding that does not exist, say); one write, rolled back, tells before the game relies on it.
+  if (ok && !(Exec(db_, "BEGIN IMMEDIATE", &error) && WriteRow(db_, "", 0, error) &&
+              Exec(db_, "DELETE FROM prefs WHERE key = ''", &error))) {
+    ok = false;
+    refusesWrites = !IsOutOfReach(sqlite3_extended_errcode(db_)) && access(path_.c_str(), W_OK) == 0;
+  }
+  if (db_ && !sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
   if (!ok) {
     Close();
     values_.clear();
@@ -172,7 +203,6 @@ bool Prefs::Open() {
     Log::Error("preferences: cannot open '" + path_ + "' for writing: " + error);
     return false;
   }
-  Upgrade();
   return true;
 }
 
@@ -251,14 +281,15 @@ bool Prefs::LoadAll(std::string& error) {
   return ok;
 }
 
-void Prefs::Upgrade() {
+bool Prefs::Upgrade() {
+  upgradeTried_ = true;
   // Older stores: a table with row ids (two trees to touch per key) and 4 KiB pages.
   std::string sql, pageSize, error;
   if (!QueryText(db_, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", sql, error) ||
       !QueryText(db_, "PRAGMA page_size", pageSize, error))
-    return;
+    return true;
   const bool rowTable = sql.find("WITHOUT ROWID") == std::string::npos;
-  if (!rowTable && pageSize == std::to_string(kPageSize)) return;
+  if (!rowTable && pageSize == std::to_string(kPageSize)) return true;
   bool ok = true;
   if (rowTable) {
     ok = Exec(db_, "BEGIN IMMEDIATE", &error) && Exec(db_, "ALTER TABLE prefs RENAME TO prefs_old", &error) &&
@@ -275,6 +306,7 @@ void Prefs::Upgrade() {
     QueryText(db_, "PRAGMA journal_mode=WAL", mode, error);
   }
   if (!ok) Log::Warning("preferences: '" + path_ + "' keeps its older layout (" + error + "); it works, only writing more");
+  return ok;
 }
 
 void Prefs::MoveAside(const std::string& reason, bool valuesKept) {
@@ -367,7 +399,7 @@ bool Prefs::CommitPending() {
   sqlite3_stmt* remove = nullptr;
   if (ok) {
     ok = sqlite3_prepare_v2(db_,
-                            "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                            kUpsert,
                             -1, &upsert, nullptr) == SQLITE_OK &&
          sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &remove, nullptr) == SQLITE_OK;
     if (!ok) error = sqlite3_errmsg(db_);

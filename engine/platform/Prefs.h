@@ -5,8 +5,10 @@
 // each time: a crash at any moment keeps every value of the last completed commit and never
 // leaves a file that cannot be opened. A file that cannot be opened or fails its integrity check
 // is moved aside (never overwritten or deleted), the problem is logged, and the store starts
-// empty so the game runs on its defaults. A store that can be read but not written (a read-only
-// folder) keeps its values for the run and says once that changes will not be kept.
+// empty so the game runs on its defaults; one that passes the checks but refuses the first write
+// tried at open is moved aside too, and its values go on in a fresh store. A store that can be
+// read but not written (a read-only folder) keeps its values for the run and says once that
+// changes will not be kept.
 //
 // Durability: commits go to the write-ahead log without waiting for the disk, which survives any
 // crash or kill of the program (the operating system holds the bytes); only a power cut can undo
@@ -102,8 +104,9 @@ class Prefs {
   /// The stored values of a file that cannot be written, for this run only.
   bool OpenReadOnly(std::string& error);
   bool LoadAll(std::string& error);
-  /// Brings a store written by older builds to the current layout; failures only cost bytes.
-  void Upgrade();
+  /// Brings a store written by older builds to the current layout, once per store; false when
+  /// that failed (it only costs bytes, but the connection is best opened again).
+  bool Upgrade();
   bool CommitPending();
   void Close();
   /// Renames the file (and its journal) out of the way; `valuesKept` when they go on in a new one.
@@ -114,6 +117,7 @@ class Prefs {
   std::string movedAside_;
   sqlite3* db_ = nullptr;
   bool readOnly_ = false;
+  bool upgradeTried_ = false;
   std::map<std::string, int> values_;                    ///< what reads see
   std::map<std::string, std::optional<int>> pending_;   ///< uncommitted writes; nullopt deletes
   bool clearPending_ = false;                            ///< DeleteAll since the last commit

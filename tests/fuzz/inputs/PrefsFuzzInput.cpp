@@ -40,13 +40,15 @@ FuzzOutcome RunPrefsFuzzInput(const uint8_t* data, size_t size) {
     if (!prefs.movedAsidePath().empty()) {
       outcome = FuzzOutcome::Refused;
       if (capture.CountAtLeast(LogLevel::Error) != 1) FuzzBroken("prefs", "a refused file was not reported exactly once:" + said());
-      if (Read(prefs.movedAsidePath()) != bytes) FuzzBroken("prefs", "the refused file was not kept as it was");
+      // A file that only refused the first write has been written to by then; its values go on.
+      const bool carried = capture.Count("what it held goes on", LogLevel::Error) == 1;
+      if (!carried && Read(prefs.movedAsidePath()) != bytes) FuzzBroken("prefs", "the refused file was not kept as it was");
     } else {
       outcome = FuzzOutcome::Loaded;
     }
     seen = prefs.values();
     prefs.SetInt("fuzzWrote", 7);
-    if (!prefs.Save()) FuzzBroken("prefs", "a store it opened refuses a write");
+    if (!prefs.Save()) FuzzBroken("prefs", "a store it opened refuses a write:" + said());
   }
   // Whatever was kept reads the same after a restart, beside what was written.
   Prefs again(dir.string());
