@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 // Inputs the fuzzers found faults with are added here once fixed.
 class FuzzCorpus : public testing::TestWithParam<FuzzEntry> {};
 
+void PrintTo(const FuzzEntry& entry, std::ostream* out) { *out << entry.name; }
+
 TEST_P(FuzzCorpus, EverySeedReplaysAsExpected) {
   const FuzzEntry& entry = GetParam();
   const fs::path dir = fs::path(HORDEWAY_SOURCE_DIR) / "tests/fuzz/corpus" / entry.name;
