@@ -240,8 +240,9 @@ bool Prefs::Check(const std::string& uri, int openFlags, std::string& error, boo
   std::string check, table, foreign, badRow;
   if (!QueryText(db_, "PRAGMA quick_check", check, error)) return fail(false);
   if (check != "ok") return error = check, damaged = true, false;
-  if (!QueryText(db_, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", table, error))
-    return fail(false);
+  if (!QueryText(db_, "SELECT type FROM sqlite_schema WHERE name = 'prefs'", table, error)) return fail(false);
+  // SQLite goes by the schema's text, so an entry whose type says otherwise would hide the table.
+  if (!table.empty() && table != "table") return error = "its prefs entry is a " + table + ", not a table", damaged = true, false;
   // Triggers, views or other tables are not ours: a trigger could undo what Save writes.
   if (!QueryText(db_, "SELECT type || ' ' || name FROM sqlite_schema WHERE name NOT IN ('prefs', 'sqlite_autoindex_prefs_1')",
                  foreign, error))
@@ -285,7 +286,7 @@ bool Prefs::Upgrade() {
   upgradeTried_ = true;
   // Older stores: a table with row ids (two trees to touch per key) and 4 KiB pages.
   std::string sql, pageSize, error;
-  if (!QueryText(db_, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", sql, error) ||
+  if (!QueryText(db_, "SELECT sql FROM sqlite_schema WHERE name = 'prefs'", sql, error) ||
       !QueryText(db_, "PRAGMA page_size", pageSize, error))
     return true;
   const bool rowTable = sql.find("WITHOUT ROWID") == std::string::npos;
