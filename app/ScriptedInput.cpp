@@ -1,6 +1,7 @@
 #include "app/ScriptedInput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -17,10 +18,56 @@ std::optional<engine::Key> KeyFromName(const std::string& name) {
       {"Escape", engine::Key::Escape}, {"F1", engine::Key::F1},       {"F11", engine::Key::F11},
       {"Space", engine::Key::Space},   {"Enter", engine::Key::Enter}, {"Left", engine::Key::Left},
       {"Right", engine::Key::Right},   {"Up", engine::Key::Up},       {"Down", engine::Key::Down},
+      {"A", engine::Key::A},           {"D", engine::Key::D},         {"W", engine::Key::W},
+      {"S", engine::Key::S},           {"Backspace", engine::Key::Backspace},
   };
   for (auto& [n, k] : kKeys)
     if (name == n) return k;
   return std::nullopt;
+}
+
+std::optional<engine::PadButton> PadButtonFromName(const std::string& name) {
+  static const std::pair<const char*, engine::PadButton> kButtons[] = {
+      {"A", engine::PadButton::A},
+      {"B", engine::PadButton::B},
+      {"X", engine::PadButton::X},
+      {"Y", engine::PadButton::Y},
+      {"Back", engine::PadButton::Back},
+      {"Start", engine::PadButton::Start},
+      {"LeftShoulder", engine::PadButton::LeftShoulder},
+      {"RightShoulder", engine::PadButton::RightShoulder},
+      {"DpadUp", engine::PadButton::DpadUp},
+      {"DpadDown", engine::PadButton::DpadDown},
+      {"DpadLeft", engine::PadButton::DpadLeft},
+      {"DpadRight", engine::PadButton::DpadRight},
+      {"LeftTrigger", engine::PadButton::LeftTrigger},
+      {"RightTrigger", engine::PadButton::RightTrigger},
+  };
+  for (auto& [n, b] : kButtons)
+    if (name == n) return b;
+  return std::nullopt;
+}
+
+std::optional<engine::PadAxis> PadAxisFromName(const std::string& name) {
+  if (name == "LeftX") return engine::PadAxis::LeftX;
+  if (name == "LeftY") return engine::PadAxis::LeftY;
+  return std::nullopt;
+}
+
+constexpr const char* kKeyNames = "Escape, F1, F11, Space, Enter, Backspace, Left, Right, Up, Down, A, D, W or S";
+constexpr const char* kPadNames =
+    "A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, LeftTrigger or "
+    "RightTrigger";
+
+/// "state": absent for a tap, "down" to hold, "up" to let go.
+bool ReadHold(const nlohmann::json& j, ScriptedInput::Event::Hold& out) {
+  if (!j.contains("state")) return true;
+  if (!j["state"].is_string()) return false;
+  const std::string s = j["state"].get<std::string>();
+  if (s == "down") out = ScriptedInput::Event::Hold::Down;
+  else if (s == "up") out = ScriptedInput::Event::Hold::Up;
+  else return false;
+  return true;
 }
 
 }  // namespace
@@ -57,7 +104,7 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
     if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<int64_t>() < 1)
       return fail("\"frame\" must be a whole number from 1");
     e.frame = j["frame"].get<int64_t>();
-    if (!j.contains("event") || !j["event"].is_string()) return fail("\"event\" must be down, move, up, press or key");
+    if (!j.contains("event") || !j["event"].is_string()) return fail("\"event\" must be down, move, up, press, key or pad");
     const std::string kind = j["event"].get<std::string>();
     if (kind == "down" || kind == "move" || kind == "up") {
       e.kind = kind == "down" ? Event::Kind::Down : (kind == "move" ? Event::Kind::Move : Event::Kind::Up);
@@ -83,10 +130,29 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
     } else if (kind == "key") {
       e.kind = Event::Kind::Key;
       if (!j.contains("key") || !j["key"].is_string() || !KeyFromName(j["key"].get<std::string>()))
-        return fail("a key event needs a \"key\": Escape, F1, F11, Space, Enter, Left, Right, Up or Down");
+        return fail(std::string("a key event needs a \"key\": ") + kKeyNames);
       e.name = j["key"].get<std::string>();
+      if (!ReadHold(j, e.hold)) return fail("\"state\" must be \"down\" or \"up\" (none for a tap)");
+    } else if (kind == "pad") {
+      const bool button = j.contains("button"), axis = j.contains("axis");
+      if (button == axis) return fail("a pad event needs either a \"button\" or an \"axis\"");
+      if (button) {
+        e.kind = Event::Kind::PadButton;
+        if (!j["button"].is_string() || !PadButtonFromName(j["button"].get<std::string>()))
+          return fail(std::string("a pad \"button\" is one of ") + kPadNames);
+        e.name = j["button"].get<std::string>();
+        if (!ReadHold(j, e.hold)) return fail("\"state\" must be \"down\" or \"up\" (none for a tap)");
+      } else {
+        e.kind = Event::Kind::PadAxis;
+        if (!j["axis"].is_string() || !PadAxisFromName(j["axis"].get<std::string>()))
+          return fail("a pad \"axis\" is LeftX or LeftY");
+        e.name = j["axis"].get<std::string>();
+        if (!j.contains("value") || !j["value"].is_number() || std::fabs(j["value"].get<double>()) > 1.0)
+          return fail("a pad axis needs a \"value\" from -1 to 1");
+        e.value = j["value"].get<float>();
+      }
     } else {
-      return fail("unknown event \"" + kind + "\" (down, move, up, press or key)");
+      return fail("unknown event \"" + kind + "\" (down, move, up, press, key or pad)");
     }
     script.events_.push_back(std::move(e));
   }
@@ -110,9 +176,18 @@ void ScriptedInput::Feed(int64_t frame, engine::Input& input, const std::functio
         break;
       case Event::Kind::Key:
         if (auto k = KeyFromName(e.name)) {
-          input.KeyDown(*k);
-          input.KeyUp(*k);
+          if (e.hold != Event::Hold::Up) input.KeyDown(*k);
+          if (e.hold != Event::Hold::Down) input.KeyUp(*k);
         }
+        break;
+      case Event::Kind::PadButton:
+        if (auto b = PadButtonFromName(e.name)) {
+          if (e.hold != Event::Hold::Up) input.PadButtonDown(*b);
+          if (e.hold != Event::Hold::Down) input.PadButtonUp(*b);
+        }
+        break;
+      case Event::Kind::PadAxis:
+        if (auto a = PadAxisFromName(e.name)) input.PadAxisMove(*a, e.value);
         break;
     }
   }

@@ -6,7 +6,10 @@
 //   {"frame": 31, "event": "move", "nx": 0.75, "ny": 0.2}   or fractions of the screen
 //   {"frame": 60, "event": "up", "nx": 0.75, "ny": 0.2}
 //   {"frame": 90, "event": "press", "button": "Retry"}       an interface button, by object name
-//   {"frame": 95, "event": "key", "key": "Escape"}
+//   {"frame": 95, "event": "key", "key": "Escape"}                 a tap: down and up in the frame
+//   {"frame": 96, "event": "key", "key": "Right", "state": "down"}  held until its "up"
+//   {"frame": 97, "event": "pad", "button": "A", "state": "down"}   a game controller's button
+//   {"frame": 98, "event": "pad", "axis": "LeftX", "value": -0.8}   its stick, -1..1, up and right positive
 //
 // "finger": n makes a touch of that finger instead of the mouse. Events of frame N are applied
 // at the start of frame N (frames count from 1).
@@ -25,13 +28,16 @@ namespace app {
 class ScriptedInput {
  public:
   struct Event {
-    enum class Kind { Down, Move, Up, Press, Key };
+    enum class Kind { Down, Move, Up, Press, Key, PadButton, PadAxis };
+    enum class Hold { Tap, Down, Up };
     int64_t frame = 0;
     Kind kind = Kind::Down;
     engine::Vec2 position{0, 0};  ///< pixels, or fractions when `normalized`
     bool normalized = false;
     int finger = -1;              ///< -1: the mouse
     std::string name;             ///< button or key name
+    Hold hold = Hold::Tap;        ///< keys and pad buttons: a tap, or only the press or the release
+    float value = 0.0f;           ///< a pad axis's position
     int line = 0;                 ///< where it came from, for messages
   };
 

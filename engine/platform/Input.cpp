@@ -25,6 +25,12 @@ void Input::MouseUp(Vec2 p) { queue_.push_back({EventKind::Up, kMouseFinger, p, 
 void Input::KeyDown(Key k) { queue_.push_back({EventKind::KeyDown, static_cast<int>(k), {}, false}); }
 void Input::KeyUp(Key k) { queue_.push_back({EventKind::KeyUp, static_cast<int>(k), {}, false}); }
 
+void Input::PadButtonDown(PadButton b) { queue_.push_back({EventKind::PadDown, static_cast<int>(b), {}, false}); }
+void Input::PadButtonUp(PadButton b) { queue_.push_back({EventKind::PadUp, static_cast<int>(b), {}, false}); }
+void Input::PadAxisMove(PadAxis a, float value) {
+  queue_.push_back({EventKind::PadAxis, static_cast<int>(a), {}, false, std::clamp(value, -1.0f, 1.0f)});
+}
+
 void Input::ReleaseAll() { queue_.push_back({EventKind::CancelAll, 0, {}, false}); }
 
 void Input::CancelEverything() {
@@ -35,6 +41,8 @@ void Input::CancelEverything() {
   pointerHeld_ = false;
   pointerFinger_ = -1;
   std::fill(std::begin(keys_), std::end(keys_), false);
+  std::fill(std::begin(pad_), std::end(pad_), false);
+  std::fill(std::begin(axes_), std::end(axes_), 0.0f);
 }
 
 void Input::OnFrameStart() {
@@ -46,6 +54,9 @@ void Input::OnFrameStart() {
   }
   pointerDown_ = pointerUp_ = false;
   std::fill(std::begin(keysDown_), std::end(keysDown_), false);
+  std::fill(std::begin(keysUp_), std::end(keysUp_), false);
+  std::fill(std::begin(padDown_), std::end(padDown_), false);
+  std::fill(std::begin(padUp_), std::end(padUp_), false);
   std::vector<Event> events = std::move(queue_);
   queue_.clear();
   for (const Event& e : events) Apply(e);
@@ -59,7 +70,19 @@ void Input::Apply(const Event& e) {
   if (e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp) {
     const bool down = e.kind == EventKind::KeyDown;
     if (down && !keys_[e.id]) keysDown_[e.id] = true;
+    if (!down && keys_[e.id]) keysUp_[e.id] = true;
     keys_[e.id] = down;
+    return;
+  }
+  if (e.kind == EventKind::PadDown || e.kind == EventKind::PadUp) {
+    const bool down = e.kind == EventKind::PadDown;
+    if (down && !pad_[e.id]) padDown_[e.id] = true;
+    if (!down && pad_[e.id]) padUp_[e.id] = true;
+    pad_[e.id] = down;
+    return;
+  }
+  if (e.kind == EventKind::PadAxis) {
+    axes_[e.id] = e.value;
     return;
   }
   const bool asTouch = !e.mouse || !touchDeviceUsed_;

@@ -1,5 +1,5 @@
 #pragma once
-// Touches, the mouse and a few keys, as game code reads them in a frame.
+// Touches, the mouse, a few keys and game controllers, as game code reads them in a frame.
 //
 // Positions are in screen pixels with the origin at the bottom-left corner (y grows upward).
 // The window (SDL) and scripted input (tests, --input files) feed events at any time; they
@@ -28,7 +28,16 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Escape, F1, F11, Space, Enter, Left, Right, Up, Down, Count };
+enum class Key { Escape, F1, F11, Space, Enter, Left, Right, Up, Down, A, D, W, S, Backspace, Count };
+
+/// A game controller's buttons, by position (A is the bottom face button). The triggers are
+/// buttons too: the controller layer presses them past a threshold.
+enum class PadButton {
+  A, B, X, Y, Back, Start, LeftShoulder, RightShoulder,
+  DpadUp, DpadDown, DpadLeft, DpadRight, LeftTrigger, RightTrigger, Count
+};
+/// A controller's left stick, -1 to 1 with up and right positive, dead zone already removed.
+enum class PadAxis { LeftX, LeftY, Count };
 
 class Input : public SceneSystem {
  public:
@@ -52,6 +61,13 @@ class Input : public SceneSystem {
   int primaryPointerId() const { return primaryId_; }
   bool GetKey(Key k) const { return keys_[static_cast<int>(k)]; }
   bool GetKeyDown(Key k) const { return keysDown_[static_cast<int>(k)]; }
+  /// It was released in this frame.
+  bool GetKeyUp(Key k) const { return keysUp_[static_cast<int>(k)]; }
+  // Game controllers, all connected ones read as one: a button is held while any holds it.
+  bool GetPadButton(PadButton b) const { return pad_[static_cast<int>(b)]; }
+  bool GetPadButtonDown(PadButton b) const { return padDown_[static_cast<int>(b)]; }
+  bool GetPadButtonUp(PadButton b) const { return padUp_[static_cast<int>(b)]; }
+  float GetPadAxis(PadAxis a) const { return axes_[static_cast<int>(a)]; }
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
 
@@ -68,8 +84,14 @@ class Input : public SceneSystem {
   void MouseUp(Vec2 position);
   void KeyDown(Key k);
   void KeyUp(Key k);
+  /// A game controller (the SDL controller layer, scripted pad events).
+  void PadButtonDown(PadButton b);
+  void PadButtonUp(PadButton b);
+  /// The stick's new position, clamped to -1..1.
+  void PadAxisMove(PadAxis a, float value);
   /// Cancels every press: each finger down ends Canceled, the primary pointer is no longer
-  /// held without a release, and held keys go up. Focus loss and a rebuilt scene come here.
+  /// held without a release, and held keys and pad buttons go up, also without a release (the
+  /// stick is centred). Focus loss and a rebuilt scene come here.
   /// It takes effect in order with the other events of the next frame, so a press fed before
   /// it in the same frame is cancelled too, and one fed after it stands.
   void ReleaseAll();
@@ -77,12 +99,13 @@ class Input : public SceneSystem {
   void OnFrameStart() override;
 
  private:
-  enum class EventKind { Down, Move, Up, Cancel, CancelAll, KeyDown, KeyUp };
+  enum class EventKind { Down, Move, Up, Cancel, CancelAll, KeyDown, KeyUp, PadDown, PadUp, PadAxis };
   struct Event {
     EventKind kind;
     int id;
     Vec2 position;
     bool mouse;
+    float value = 0.0f;  ///< PadAxis
   };
   void Apply(const Event& e);
   void CancelEverything();
@@ -96,6 +119,11 @@ class Input : public SceneSystem {
   Vec2 pointerPosition_{0, 0};
   bool keys_[static_cast<int>(Key::Count)] = {};
   bool keysDown_[static_cast<int>(Key::Count)] = {};
+  bool keysUp_[static_cast<int>(Key::Count)] = {};
+  bool pad_[static_cast<int>(PadButton::Count)] = {};
+  bool padDown_[static_cast<int>(PadButton::Count)] = {};
+  bool padUp_[static_cast<int>(PadButton::Count)] = {};
+  float axes_[static_cast<int>(PadAxis::Count)] = {};
   int screenWidth_ = 1080, screenHeight_ = 1920;
 };
 

@@ -47,7 +47,14 @@ void SwipeDetector::CheckSwipe() {
   const float dx = std::fabs(fingerDownPos.x - fingerUpPos.x);
   const float dy = std::fabs(fingerDownPos.y - fingerUpPos.y);
   if (dx > SWIPE_THRESHOLD && dx > dy) {
-    levelStarted_ = gm->GameModePlay(true);
+    TryStartLevel();
     fingerUpPos = fingerDownPos;
   }
+}
+
+bool SwipeDetector::TryStartLevel() {
+  if (!gm || levelStarted_ || gm->gameState() != GameStates::menu) return false;
+  if (gm->uiManager && !gm->uiManager->canSwipe) return false;
+  levelStarted_ = gm->GameModePlay(true);
+  return levelStarted_;
 }

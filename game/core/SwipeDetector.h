@@ -24,6 +24,9 @@ class SwipeDetector : public engine::Component {
   engine::Ref<GameManager> gm;
 
   void Update() override;
+  /// Starts the level as a swipe does and under the same rules: in the menu, while the interface
+  /// allows swiping, once per stay in the menu. Keyboard and controller confirm presses use it.
+  bool TryStartLevel();
 
  private:
   void CheckSwipe();

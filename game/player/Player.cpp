@@ -10,7 +10,9 @@
 #include "game/economy/Economy.h"
 #include "game/level/RoadNode.h"
 #include "game/level/StartNode.h"
+#include "game/player/CannonControls.h"
 #include "game/player/UVScroller.h"
+#include "game/ui/PauseMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIWorldObjectFollower.h"
 #include "game/units/NPC.h"
@@ -25,6 +27,7 @@ void Player::DeclareFields(engine::Fields<Player>& f) {
   f.Add("shootForce", &Player::shootForce);
   f.Add("uvScroller", &Player::uvScroller);
   f.Add("bgOffset", &Player::bgOffset);
+  f.Add("steerSpeed", &Player::steerSpeed);
 }
 
 namespace {
@@ -54,6 +57,7 @@ void Player::Start() {
 void Player::Update() {
   if (!gm) return;
   TrailsSettings();
+  if (PauseMenu::IsPaused(gm.get())) return;  // the cannon neither steers nor fires under the pause overlay
   if (gm->gameState() == GameStates::gameplay) {
     Movement();
     if (RoadNode* node = gm->GetCurrentNode(0); node && node->slideToMoveAnimator)
@@ -77,7 +81,13 @@ void Player::TrailsSettings() {
 
 void Player::Movement() {
   ReadFinger();
+  Steer(CannonControls::Read(engine::Input::Of(scene())).steer, time().deltaTime);
   GlideToFinger();
+}
+
+void Player::Steer(float axis, float dt) {
+  if (hasGap || axis == 0.0f) return;
+  mouseX = engine::Mathf::Clamp(mouseX + axis * steerSpeed * dt, -kSteeringRange, kSteeringRange);
 }
 
 void Player::ReadFinger() {
@@ -121,7 +131,12 @@ void Player::GlideToFinger() {
 void Player::Spawner() {
   const engine::Input& input = engine::Input::Of(scene());
   const bool onUi = engine::UiInput::PrimaryPressBeganOnUi(scene());
-  const bool held = input.GetMouseButton(0) && !onUi;
+  const CannonControls controls = CannonControls::Read(input);
+  const bool fingerHeld = input.GetMouseButton(0) && !onUi;
+  const bool held = fingerHeld || controls.fireHeld;
+  // Fire buttons are a second finger on the same trigger: the giant goes when the last one lifts.
+  const bool released = (input.GetMouseButtonUp(0) && !onUi && !controls.fireHeld) ||
+                        (controls.fireReleased && !fingerHeld);
   // The first touch of a stage ends the game manager's wait, which starts the fortresses' attack.
   if (gm->isWaitingForTap && held) gm->isWaitingForTap = false;
   if (gm->isWaitingForTap || gm->gameState() != GameStates::gameplay) return;
@@ -132,7 +147,7 @@ void Player::Spawner() {
     NpcSpawn(instantGiant ? MobType::NormalGiant : MobType::NormalGuy);
   }
   // Lifting the finger with a full bar fires a giant, on top of any shot of this frame.
-  if (input.GetMouseButtonUp(0) && !onUi && gm->GetPlayerEnergy() >= gm->GetPlayerMaxEnergy()) {
+  if (released && gm->GetPlayerEnergy() >= gm->GetPlayerMaxEnergy()) {
     gm->ResetPlayerEnergy();
     NpcSpawn(MobType::NormalGiant);
     Vibration::Vibrate(kGiantVibrationMs);

@@ -31,6 +31,7 @@ class Player : public engine::Component {
   float _gap = 0.0f;     ///< drag anchor: the touch value when the drag began minus mouseX then
   float mouseX = 0.0f;   ///< the steering value, -1.5 to 1.5
   bool hasGap = false;   ///< a finger is down and its anchor is recorded
+  float steerSpeed = 3.0f;  ///< keys and sticks: steering value per second at full tilt
 
   void Start() override;
   void Update() override;
@@ -39,6 +40,9 @@ class Player : public engine::Component {
   void StopScrollingUV();
   /// Fires one unit of `mobType` from the muzzle (soldiers and giants; other kinds fire nothing).
   void NpcSpawn(MobType mobType);
+  /// Keys and game controllers: moves the steering value by `axis` (-1..1) × steerSpeed × `dt`,
+  /// within its range. A finger that is steering wins; nothing changes while it is down.
+  void Steer(float axis, float dt);
 
   // The frame's steps, in the order Update runs them.
   void TrailsSettings();

@@ -162,7 +162,7 @@ void UIManager::SwitchUI() {
   tempGameState = state;
   // Leaving for the menu is for a stage being played: once the stage has ended, its flow must run
   // to the victory screen or the defeat screen, or a won level would be dropped half-counted.
-  SetInteractable(uiElemetns.ingameMenuButton, state == GameStates::gameplay);
+  SetInteractable(uiElemetns.ingameMenuButton, gm->IsStageInPlay());
 }
 
 void UIManager::ShowDefeat() {
@@ -306,7 +306,7 @@ void UIManager::ShowCoinsFromRewarded(int amount) {
 
 void UIManager::OnClick_Menu() {
   // A click queued in the frame the stage ended still finds the button usable.
-  if (!gm || gm->gameState() != GameStates::gameplay) return;
+  if (!gm || !gm->IsStageInPlay()) return;
   PlayClick();
   if (uiElemetns.stage) uiElemetns.stage->ResetRound();
   if (gm) gm->GameModeMenu();

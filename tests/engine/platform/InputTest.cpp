@@ -132,6 +132,53 @@ TEST(Input, ThePrimaryPointerNamesTheTouchItFollowsUntilItsReleaseFrame) {
   EXPECT_EQ(in.primaryPointerId(), -1) << "with a touch device in use the mouse is no touch";
 }
 
+TEST(Input, KeysAndPadButtonsReportTheFramesTheyWentDownAndUp) {
+  SceneFixture f;
+  Input& in = Input::Of(f.scene);
+  struct Seen {
+    bool held, down, up;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> keys, pads;
+  auto frame = [&] {
+    f.Frames(1);
+    keys.push_back({in.GetKey(Key::Right), in.GetKeyDown(Key::Right), in.GetKeyUp(Key::Right)});
+    pads.push_back({in.GetPadButton(PadButton::A), in.GetPadButtonDown(PadButton::A), in.GetPadButtonUp(PadButton::A)});
+  };
+  in.KeyDown(Key::Right);
+  in.PadButtonDown(PadButton::A);
+  frame();
+  frame();  // held
+  in.KeyUp(Key::Right);
+  in.PadButtonUp(PadButton::A);
+  frame();
+  in.KeyDown(Key::Right);  // a tap within one frame: down and up, never held
+  in.KeyUp(Key::Right);
+  in.PadButtonDown(PadButton::A);
+  in.PadButtonUp(PadButton::A);
+  frame();
+  const std::vector<Seen> expected{{true, true, false}, {true, false, false}, {false, false, true}, {false, true, true}};
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(pads, expected);
+}
+
+TEST(Input, FocusLossLetsGoOfPadButtonsWithoutAReleaseAndCentresTheStick) {
+  SceneFixture f;
+  Input& in = Input::Of(f.scene);
+  in.PadButtonDown(PadButton::RightTrigger);
+  in.PadAxisMove(PadAxis::LeftX, 3.0f);  // beyond the stick's range
+  f.Frames(1);
+  EXPECT_EQ(in.GetPadAxis(PadAxis::LeftX), 1.0f);
+  in.ReleaseAll();
+  f.Frames(1);
+  EXPECT_FALSE(in.GetPadButton(PadButton::RightTrigger));
+  EXPECT_FALSE(in.GetPadButtonUp(PadButton::RightTrigger)) << "a cancel is not a release";
+  EXPECT_EQ(in.GetPadAxis(PadAxis::LeftX), 0.0f);
+  in.PadButtonUp(PadButton::RightTrigger);  // let go later: nothing is released then either
+  f.Frames(1);
+  EXPECT_FALSE(in.GetPadButtonUp(PadButton::RightTrigger));
+}
+
 TEST(Input, FocusLossCancelsEveryPressWithoutAReleaseAndTheNextPressIsNew) {
   struct Case {
     const char* name;

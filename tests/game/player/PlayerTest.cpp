@@ -1,6 +1,7 @@
 // The cannon: steering under the finger, firing while it is held, the giant on release.
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -249,4 +250,86 @@ TEST(CannonStart, TheCannonRegistersAndTheBackgroundIsLaidAroundIt) {
   ASSERT_TRUE(gm.player->parentGo);
   EXPECT_EQ(gm.player->parentGo->name(), "_AlliedHUB");
   EXPECT_FLOAT_EQ(gm.playerShared.currentFireRate, g.economy().GetCurrentFireRate());
+}
+
+TEST(CannonKeysAndPad, HoldingADirectionSlidesTheSteeringAtItsSpeedUpToTheEdgeAndAFingerWins) {
+  CannonFixture g;
+  g.Play();
+  Player& cannon = g.cannon();
+  engine::Input& in = engine::Input::Of(g.scene);
+  in.KeyDown(engine::Key::Right);
+  g.Frames(10);  // 0.2 s at 3 a second
+  EXPECT_NEAR(cannon.mouseX, 0.6f, 1e-4f);
+  g.Frames(50);
+  EXPECT_NEAR(cannon.mouseX, 1.5f, 1e-4f) << "held on, it stops at the edge";
+  EXPECT_NEAR(glm::length(cannon.transform().position() - g.Centre()), cannon.maxDistanceFromCenter, 1e-4f);
+  in.KeyUp(engine::Key::Right);
+  in.PadAxisMove(engine::PadAxis::LeftX, -0.5f);  // half a tilt is half the speed
+  g.Frames(10);
+  EXPECT_NEAR(cannon.mouseX, 1.2f, 1e-4f);
+  in.PadAxisMove(engine::PadAxis::LeftX, 0.0f);
+  g.Frames(1);
+  const float resting = cannon.mouseX;
+  g.Frames(10);
+  EXPECT_EQ(cannon.mouseX, resting) << "let go, the steering stays where it was put";
+
+  // A finger on the road anchors its drag where the keys left the steering, and rules until lifted.
+  g.PointerDown({0.5f * g.Width(), 300});
+  g.Frames(1);
+  in.KeyDown(engine::Key::A);
+  g.Frames(10);
+  EXPECT_EQ(cannon.mouseX, resting);
+  g.PointerUp({0.5f * g.Width(), 300});
+  g.Frames(2);
+  EXPECT_LT(cannon.mouseX, resting);
+}
+
+TEST(CannonKeysAndPad, EachFireButtonFiresWhileHeldAndLettingGoWithAFullBarFiresTheGiant) {
+  struct Case {
+    const char* name;
+    std::function<void(engine::Input&, bool)> hold;
+  };
+  const Case cases[] = {
+      {"Space", [](engine::Input& in, bool down) { down ? in.KeyDown(engine::Key::Space) : in.KeyUp(engine::Key::Space); }},
+      {"pad A", [](engine::Input& in, bool down) { down ? in.PadButtonDown(engine::PadButton::A) : in.PadButtonUp(engine::PadButton::A); }},
+      {"trigger", [](engine::Input& in, bool down) {
+         down ? in.PadButtonDown(engine::PadButton::RightTrigger) : in.PadButtonUp(engine::PadButton::RightTrigger);
+       }},
+  };
+  for (const Case& c : cases) {
+    CannonFixture g;
+    g.Play();
+    engine::Input& in = engine::Input::Of(g.scene);
+    g.gm().SetPlayerMaxEnergy(3);
+    g.gm().playerShared.currentFireRate = 0.25f;
+    c.hold(in, true);
+    g.Frames(1);
+    EXPECT_FALSE(g.gm().isWaitingForTap) << c.name << ": the first held frame is the stage's tap";
+    g.Simulate(1.0f);
+    EXPECT_GE(g.Fired("Normal-Guy"), 4) << c.name;
+    EXPECT_EQ(g.gm().GetPlayerEnergy(), 3) << c.name;
+    EXPECT_EQ(g.Fired("Normal-Giant"), 0) << c.name << ": not while held";
+    c.hold(in, false);
+    g.Frames(1);
+    EXPECT_EQ(g.Fired("Normal-Giant"), 1) << c.name;
+    EXPECT_EQ(g.gm().GetPlayerEnergy(), 0) << c.name;
+    EXPECT_EQ(g.pulses, std::vector<int64_t>{200}) << c.name;
+  }
+}
+
+TEST(CannonKeysAndPad, TheGiantWaitsForTheLastOfFingerAndFireButtonToLift) {
+  CannonFixture g;
+  g.Play();
+  engine::Input& in = engine::Input::Of(g.scene);
+  g.gm().SetPlayerMaxEnergy(2);
+  in.KeyDown(engine::Key::Space);
+  g.PointerDown({0.5f * g.Width(), 300});
+  g.Simulate(2.0f);
+  ASSERT_EQ(g.gm().GetPlayerEnergy(), 2);
+  in.KeyUp(engine::Key::Space);
+  g.Frames(1);
+  EXPECT_EQ(g.Fired("Normal-Giant"), 0) << "the finger still holds the trigger";
+  g.PointerUp({0.5f * g.Width(), 300});
+  g.Frames(1);
+  EXPECT_EQ(g.Fired("Normal-Giant"), 1);
 }
