@@ -244,7 +244,8 @@ bool Prefs::Check(const std::string& uri, int openFlags, std::string& error, boo
   // SQLite goes by the schema's text, so an entry whose type says otherwise would hide the table.
   if (!table.empty() && table != "table") return error = "its prefs entry is a " + table + ", not a table", damaged = true, false;
   // Triggers, views or other tables are not ours: a trigger could undo what Save writes.
-  if (!QueryText(db_, "SELECT type || ' ' || name FROM sqlite_schema WHERE name NOT IN ('prefs', 'sqlite_autoindex_prefs_1')",
+  if (!QueryText(db_, "SELECT type || ' ' || name FROM sqlite_schema WHERE NOT ((name = 'prefs' AND type = 'table') OR "
+                 "(name = 'sqlite_autoindex_prefs_1' AND type = 'index'))",
                  foreign, error))
     return fail(false);
   if (!foreign.empty()) return error = "it holds a " + foreign + " this game did not make", damaged = true, false;
