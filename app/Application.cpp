@@ -16,6 +16,7 @@
 #include "engine/platform/ControllerHaptics.h"
 #include "engine/platform/Input.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/platform/Telemetry.h"
 
 namespace app {
 
@@ -44,11 +45,18 @@ bool Application::Setup(std::string& error) {
   prefs_ = prefsDir.empty() ? std::make_unique<engine::Prefs>() : std::make_unique<engine::Prefs>(prefsDir);
   if (!options_.setPrefs.empty()) {
     for (const auto& [key, value] : options_.setPrefs) prefs_->SetInt(key, value);
-    if (!prefs_->Save()) {
+    if (!prefs_->Flush()) {
       error = "could not write the preferences given with --set-pref";
       return false;
     }
   }
+  // The game saves after nearly every coin; one commit every couple of seconds of play keeps the
+  // disk nearly idle. The frame loop also commits at once whenever the game state changes, and
+  // waits for the disk at the end of a stage or level, on pause and on quit.
+  prefs_->SetCoalescing(kPrefsCommitSeconds);
+  prefs_->SetCommitListener([](const engine::Prefs::Commit& c) {
+    engine::Telemetry::Emit("prefs", {{"event", "flushed"}, {"serial", c.serial}});
+  });
 
   if (!options_.inputScript.empty()) {
     script_ = ScriptedInput::Load(options_.inputScript, error);
@@ -196,15 +204,37 @@ void Application::Frame(float dt) {
   if (options_.autoplay) hooks_.autoplay(*scene_);
   if (monkey_) monkey_->BeforeFrame(*scene_);
   scene_->Tick(dt);
+  // Preferences are committed after the frame's trace record is out, and the record announces
+  // the commit: whoever reads the trace after a crash knows every commit that may have landed.
+  const double now = scene_->time().unscaledTimeAsDouble;
+  std::string state = hooks_.stateName ? hooks_.stateName(*scene_) : std::string();
+  const bool stateChanged = state != lastState_;
+  lastState_ = std::move(state);
+  const bool commit = stateChanged ? prefs_->hasUnsavedChanges() : prefs_->CommitIsDue(now);
+  if (commit) AnnounceCommit();
   trace_.AfterFrame(*scene_);
+  if (commit) trace_.Flush();
+  if (!stateChanged) prefs_->CommitDue(now);
+  else if (std::find(hooks_.syncStates.begin(), hooks_.syncStates.end(), lastState_) != hooks_.syncStates.end())
+    prefs_->Flush();
+  else prefs_->CommitNow();
   if (!options_.quitOn.empty() && hooks_.stateName && hooks_.stateName(*scene_) == options_.quitOn) {
     engine::Log::Info("reached state '" + options_.quitOn + "' at frame " + std::to_string(scene_->time().frameCount));
     quitStateReached_ = true;
   }
 }
 
+void Application::AnnounceCommit() {
+  nlohmann::json changes = nlohmann::json::object();
+  for (const auto& [key, value] : prefs_->pending()) changes[key] = value ? nlohmann::json(*value) : nlohmann::json();
+  engine::Telemetry::Emit("prefs", {{"event", "flushing"}, {"serial", prefs_->commits() + 1},
+                                    {"clear", prefs_->clearsAll()}, {"changes", std::move(changes)}});
+}
+
 void Application::Flush() {
-  if (prefs_) prefs_->Save();
+  if (!prefs_) return;
+  if (prefs_->hasUnsavedChanges()) AnnounceCommit();
+  prefs_->Flush();
 }
 
 void Application::Shutdown() {

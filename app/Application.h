@@ -33,6 +33,9 @@ struct GameHooks {
   std::function<std::string(engine::Scene&)> stateName;
   /// Every state name --quit-on accepts.
   std::vector<std::string> stateNames;
+  /// Game states whose start also makes the preferences whole on the disk (a stage or level
+  /// won or lost); every other change of state only commits them.
+  std::vector<std::string> syncStates;
   /// Called before each frame when --autoplay is given: decides the bot's input.
   std::function<void(engine::Scene&)> autoplay;
   /// Buttons the chaos player (--monkey) presses only now and then: those that leave the level.
@@ -49,6 +52,8 @@ class Application {
 
   // Used by the frame loops.
   engine::Scene& scene() { return *scene_; }
+  /// The run's preferences (after Run: what it left).
+  const engine::Prefs* prefs() const { return prefs_.get(); }
   /// Feeds scripted input for the coming frame, ticks it and writes its trace record.
   void Frame(float dt);
   /// True while the run's frame or time limit (or --quit-on state) is not reached.
@@ -57,6 +62,9 @@ class Application {
   void Flush();
   /// Focus lost (true) or regained: the game pauses or resumes and the preferences are saved.
   void SetPaused(bool paused);
+
+  /// Seconds of play between two commits of the preferences while the game keeps saving.
+  static constexpr double kPrefsCommitSeconds = 2.0;
 
  private:
   bool Setup(std::string& error);
@@ -70,6 +78,8 @@ class Application {
   /// The frame the events fed now take effect in.
   int64_t comingFrame() const { return scene_->time().frameCount + 1; }
   void FeedScript(engine::Input& input);
+  /// A trace event listing what the coming commit of the preferences writes.
+  void AnnounceCommit();
 
   Options options_;
   GameHooks hooks_;
@@ -90,6 +100,7 @@ class Application {
   std::unique_ptr<Monkey> monkey_;
   bool paused_ = false;
   bool quitStateReached_ = false;
+  std::string lastState_;  ///< the game state after the previous frame
 };
 
 }  // namespace app

@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <string_view>
 
@@ -16,8 +18,11 @@ bool ParseNumber(std::string_view text, T& out) {
   if constexpr (std::is_floating_point_v<T>) {
     char* end = nullptr;
     const std::string s(text);
-    out = static_cast<T>(std::strtod(s.c_str(), &end));
-    return end && *end == '\0';
+    const double d = std::strtod(s.c_str(), &end);
+    // "nan", "inf" and numbers past the type's range are not durations: a run must end.
+    if (!end || *end != '\0' || !std::isfinite(d) || std::fabs(d) > std::numeric_limits<T>::max()) return false;
+    out = static_cast<T>(d);
+    return true;
   } else {
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && ptr == text.data() + text.size();

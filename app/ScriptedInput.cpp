@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 
 namespace app {
@@ -119,11 +120,13 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
       if (pixels == fractions) return fail("a pointer event needs either \"x\" and \"y\" or \"nx\" and \"ny\"");
       const char* kx = pixels ? "x" : "nx";
       const char* ky = pixels ? "y" : "ny";
-      if (!j[kx].is_number() || !j[ky].is_number()) return fail("pointer coordinates must be numbers");
-      e.position = {j[kx].get<float>(), j[ky].get<float>()};
+      std::string why;
+      if (!engine::detail::ToFloat(j[kx], e.position.x, why) || !engine::detail::ToFloat(j[ky], e.position.y, why))
+        return fail("pointer coordinates must be numbers: " + why);
       e.normalized = fractions;
       if (j.contains("finger")) {
-        if (!j["finger"].is_number_integer() || j["finger"].get<int>() < 0) return fail("\"finger\" must be a whole number from 0");
+        if (!j["finger"].is_number_integer() || j["finger"].get<int64_t>() < 0 || j["finger"].get<int64_t>() > INT32_MAX)
+          return fail("\"finger\" must be a whole number from 0");
         e.finger = j["finger"].get<int>();
       }
     } else if (kind == "press") {

@@ -35,6 +35,10 @@ void TraceWriter::AfterFrame(engine::Scene& scene) {
   Write(scene);
 }
 
+void TraceWriter::Flush() {
+  if (file_) std::fflush(file_);
+}
+
 void TraceWriter::Close(engine::Scene& scene) {
   if (!file_) return;
   // What happens on the way out (the quit hooks) is reported too, in a record marked final so

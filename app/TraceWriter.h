@@ -32,6 +32,8 @@ class TraceWriter {
   /// Writes the record of the frame that just ended when it is due; events of skipped frames are
   /// kept for the next record, so none is lost.
   void AfterFrame(engine::Scene& scene);
+  /// Hands what was written to the operating system, so it outlives a kill of the program.
+  void Flush();
   /// Writes whatever events are still pending as a last record.
   void Close(engine::Scene& scene);
 

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
       return gm && gm->sceneOrNull() == &scene ? engine::EnumName(gm->gameState()) : std::string();
     };
     for (const auto& entry : EnumInfoOf(GameStates{}).entries) hooks.stateNames.push_back(entry.name);
+    hooks.syncStates = {"victory", "defeat"};
     auto bot = std::make_shared<AutoPlayer>(hooks.pressButton);
     hooks.autoplay = [bot](engine::Scene& scene) { bot->BeforeFrame(scene); };
     hooks.rareButtons = {"MenuButton"};

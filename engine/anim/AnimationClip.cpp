@@ -75,9 +75,9 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& json, std::st
       if (!v.is_string()) return error = std::string("name: expected a string, got ") + JsonTypeName(v), nullptr;
       clip->name = v.get<std::string>();
     } else if (key == "length") {
-      if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0)
+      std::string why;
+      if (!detail::ToFloat(v, clip->length, why) || clip->length < 0)
         return error = "length: expected a number of seconds, 0 or more, got " + v.dump(), nullptr;
-      clip->length = v.get<float>();
       hasLength = true;
     } else if (key == "loop") {
       if (!v.is_boolean()) return error = std::string("loop: expected true or false, got ") + JsonTypeName(v), nullptr;

@@ -56,7 +56,8 @@ float AnimationCurve::Evaluate(float time) const {
   if (std::isnan(time)) return keys.front().value;
   if (time < first) time = Wrap(preWrapMode, time, first, length);
   else if (time > last) time = Wrap(postWrapMode, time, first, length);
-  if (time <= first) return keys.front().value;
+  // Wrapping an infinite time gives NaN, which no key follows: it reads as the first key.
+  if (!(time > first)) return keys.front().value;
   if (time >= last) return keys.back().value;
   // The first key after `time`; the segment is the one just before it.
   auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });

@@ -114,7 +114,8 @@ bool ReadParameter(const Json& j, const std::string& where, AnimatorParameter& p
   if (!CheckKeys(j, {"name", "type", "default"}, where, "a parameter", error)) return false;
   if (!j.contains("name") || !j["name"].is_string()) return Fail(error, where + ".name: expected the parameter's name");
   p.name = j["name"].get<std::string>();
-  const std::string type = j.value("type", std::string());
+  // A type that is not text is reported below like an unknown one, never thrown.
+  const std::string type = j.contains("type") && j["type"].is_string() ? j["type"].get<std::string>() : std::string();
   if (type == "bool") p.type = AnimatorParameterType::Bool;
   else if (type == "int") p.type = AnimatorParameterType::Int;
   else if (type == "float") p.type = AnimatorParameterType::Float;
@@ -132,8 +133,7 @@ bool ReadParameter(const Json& j, const std::string& where, AnimatorParameter& p
       p.defaultValue.i = d.get<int32_t>();
       break;
     case AnimatorParameterType::Float:
-      if (!d.is_number()) return Fail(error, where + ".default: expected a number, got " + JsonTypeName(d));
-      p.defaultValue.f = d.get<float>();
+      if (std::string why; !detail::ToFloat(d, p.defaultValue.f, why)) return Fail(error, where + ".default: " + why);
       break;
     case AnimatorParameterType::Trigger:
       return Fail(error, where + ".default: a trigger starts unset and has no default");
@@ -169,9 +169,7 @@ bool ReadState(const Json& j, const std::string& where, AnimatorState& s, std::s
     s.slot = j["slot"].get<std::string>();
   }
   if (j.contains("speed")) {
-    if (!j["speed"].is_number() || !std::isfinite(j["speed"].get<double>()))
-      return Fail(error, where + ".speed: expected a number, got " + JsonTypeName(j["speed"]));
-    s.speed = j["speed"].get<float>();
+    if (std::string why; !detail::ToFloat(j["speed"], s.speed, why)) return Fail(error, where + ".speed: " + why);
   }
   if (j.contains("loop")) {
     if (!j["loop"].is_boolean()) return Fail(error, where + ".loop: expected true or false");
@@ -233,8 +231,7 @@ bool ReadCondition(const AnimatorController& c, const Json& j, const std::string
       break;
     case AnimatorParameterType::Float:
       if (!ordered) return Fail(error, where + "." + key + ": the float '" + pname + "' can only be tested with greater or less");
-      if (!v.is_number()) return Fail(error, where + "." + key + ": expected a number, got " + JsonTypeName(v));
-      out.value.f = v.get<float>();
+      if (std::string why; !detail::ToFloat(v, out.value.f, why)) return Fail(error, where + "." + key + ": " + why);
       break;
     case AnimatorParameterType::Trigger: break;
   }
@@ -259,14 +256,16 @@ bool ReadTransition(const AnimatorController& c, const Json& j, const std::strin
     }
   }
   if (j.contains("exitTime") && !j["exitTime"].is_null()) {
-    if (!j["exitTime"].is_number() || j["exitTime"].get<double>() < 0)
+    std::string why;
+    float exitTime = 0;
+    if (!detail::ToFloat(j["exitTime"], exitTime, why) || exitTime < 0)
       return Fail(error, where + ".exitTime: expected a normalized time, 0 or more, got " + j["exitTime"].dump());
-    t.exitTime = j["exitTime"].get<float>();
+    t.exitTime = exitTime;
   }
   if (j.contains("duration")) {
-    if (!j["duration"].is_number() || j["duration"].get<double>() < 0)
+    std::string why;
+    if (!detail::ToFloat(j["duration"], t.duration, why) || t.duration < 0)
       return Fail(error, where + ".duration: expected seconds, 0 or more, got " + j["duration"].dump());
-    t.duration = j["duration"].get<float>();
   }
   if (j.contains("toSelf")) {
     if (!j["toSelf"].is_boolean()) return Fail(error, where + ".toSelf: expected true or false");

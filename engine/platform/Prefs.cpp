@@ -1,6 +1,7 @@
 #include "engine/platform/Prefs.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,11 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Small pages: a commit writes one page per key it touches, so this is most of what a coin costs.
+constexpr int kPageSize = 1024;
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) STRICT, WITHOUT ROWID";
 
 bool Exec(sqlite3* db, const char* sql, std::string* error = nullptr) {
   char* message = nullptr;
@@ -44,6 +50,49 @@ bool QueryText(sqlite3* db, const char* sql, std::string& out, std::string& erro
   return ok;
 }
 
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+
+/// One row written as Save writes it: the same statement, the key bound as text.
+bool WriteRow(sqlite3* db, const std::string& key, int value, std::string& error) {
+  sqlite3_stmt* stmt = nullptr;
+  bool ok = sqlite3_prepare_v2(db, kUpsert, -1, &stmt, nullptr) == SQLITE_OK;
+  if (ok) {
+    sqlite3_bind_text(stmt, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(stmt, 2, value);
+    ok = sqlite3_step(stmt) == SQLITE_DONE;
+  }
+  if (!ok) error = sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  return ok;
+}
+
+/// A file URI for sqlite3_open_v2, with the characters URIs reserve escaped.
+std::string FileUri(const std::string& path, const char* query = "") {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+      static const char* hex = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri + query;
+}
+
+/// Errors that say the file is out of reach for now (no permission, a lock, a failing disk)
+/// rather than bad in itself: such a file is left where it is.
+bool IsOutOfReach(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_CANTOPEN: case SQLITE_PERM: case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_READONLY:
+    case SQLITE_AUTH: case SQLITE_IOERR: case SQLITE_NOMEM: case SQLITE_FULL: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 Prefs::Prefs() = default;
@@ -59,14 +108,19 @@ Prefs::Prefs(const std::string& directory) : directory_(directory) {
     return;
   }
   if (Open()) return;
-  // Open() has moved a bad file aside; a fresh store is tried once.
-  if (!movedAside_.empty() && Open()) return;
+  // Open() has moved a bad file aside; a fresh store is tried once, with whatever could still be
+  // read from the old one.
+  if (!movedAside_.empty() && Open()) {
+    if (hasUnsavedChanges()) CommitPending();
+    return;
+  }
+  if (readOnly_) return;
   Log::Error("preferences: cannot use '" + path_ + "'; progress will not be kept this run");
   path_.clear();
 }
 
 Prefs::~Prefs() {
-  if (hasUnsavedChanges() && db_) Save();
+  if (hasUnsavedChanges() && db_) CommitPending();
   Close();
 }
 
@@ -78,53 +132,130 @@ void Prefs::Close() {
 bool Prefs::Open() {
   // An existing file is checked read-only first, so a bad one is moved aside byte for byte as
   // it was found.
+  std::map<std::string, int> stored;
+  bool readable = false;
   if (fs::exists(path_)) {
     std::string error;
-    if (!Check(SQLITE_OPEN_READONLY, error)) {
-      Close();
+    bool damaged = false;
+    const bool ok = Check(FileUri(path_), SQLITE_OPEN_READONLY, error, damaged);
+    Close();
+    if (!ok && damaged) {
       values_.clear();
       MoveAside("is damaged or cannot be read (" + error + ")");
       return false;
     }
-    Close();
-    values_.clear();
+    if (!ok) {
+      // Out of reach rather than bad (no permission, a lock): left alone for a later run.
+      values_.clear();
+      std::string why;
+      if (OpenReadOnly(why)) return false;
+      Log::Error("preferences: cannot read '" + path_ + "' (" + error + "); it is left as it is");
+      return false;
+    }
+    stored.swap(values_);
+    readable = true;
   }
   std::string error, mode;
-  // WAL with full sync: a commit is on disk when Save returns, and a torn write only ever loses
-  // the transaction that was in flight.
-  const bool ok = Check(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error) &&
-                  QueryText(db_, "PRAGMA journal_mode=WAL", mode, error) &&
-                  Exec(db_, "PRAGMA synchronous=FULL", &error) &&
-                  Exec(db_,
-                       "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) STRICT",
-                       &error);
+  bool damaged = false;
+  bool ok = Check(FileUri(path_), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error, damaged);
+  bool refusesWrites = false;  // the disk would take writes, the file's own header does not
+  if (ok && sqlite3_db_readonly(db_, "main") == 1) {
+    ok = false, error = "the file is read-only";
+    refusesWrites = access(path_.c_str(), W_OK) == 0 && access(directory_.c_str(), W_OK) == 0;
+  }
+  // Pages are sized before the file's first write; WAL without waiting on the disk (see the
+  // header for what that keeps).
+  ok = ok && Exec(db_, ("PRAGMA page_size=" + std::to_string(kPageSize)).c_str(), &error) &&
+       QueryText(db_, "PRAGMA journal_mode=WAL", mode, error) && Exec(db_, "PRAGMA synchronous=NORMAL", &error) &&
+       Exec(db_, kCreateTable, &error);
+  if (ok && mode != "wal") ok = false, error = "the file cannot keep a write-ahead log";
+  if (ok && !upgradeTried_ && !Upgrade()) {
+    // A failed rebuild can leave the connection unable to write; a fresh one works on the old layout.
+    Close();
+    values_.clear();
+    return Open();
+  }
+  // A file can pass every check and still refuse the statements Save runs (a header naming a text
+  // encoding that does not exist, say); one write, rolled back, tells before the game relies on it.
+  if (ok && !(Exec(db_, "BEGIN IMMEDIATE", &error) && WriteRow(db_, "", 0, error) &&
+              Exec(db_, "DELETE FROM prefs WHERE key = ''", &error))) {
+    ok = false;
+    refusesWrites = !IsOutOfReach(sqlite3_extended_errcode(db_)) && access(path_.c_str(), W_OK) == 0;
+  }
+  if (db_ && !sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
   if (!ok) {
     Close();
     values_.clear();
+    if (readable && refusesWrites) {
+      // The file itself refuses writes (a newer format, say). It is moved aside like a damaged
+      // one, and what it held goes into the fresh store.
+      MoveAside("cannot be written by this game (" + error + ")", true);
+      for (const auto& [key, value] : stored) SetInt(key, value);
+      return false;
+    }
+    if (readable) {
+      values_ = std::move(stored);
+      readOnly_ = true;
+      Log::Error("preferences: '" + path_ + "' cannot be written (" + error +
+                 "); the stored progress is used, but changes made this run will not be kept");
+      return false;
+    }
     Log::Error("preferences: cannot open '" + path_ + "' for writing: " + error);
     return false;
   }
   return true;
 }
 
-bool Prefs::Check(int openFlags, std::string& error) {
-  if (sqlite3_open_v2(path_.c_str(), &db_, openFlags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    error = db_ ? sqlite3_errmsg(db_) : "out of memory";
+bool Prefs::OpenReadOnly(std::string& error) {
+  // Without a journal beside it, the file alone is the whole store and can be read as a fixed
+  // image even where the lock files cannot be made.
+  std::error_code ec;
+  if (fs::exists(path_ + "-wal", ec)) return error = "a journal is waiting to be folded in", false;
+  bool damaged = false;
+  const bool ok = Check(FileUri(path_, "?immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, error, damaged);
+  Close();
+  if (!ok) {
+    values_.clear();
     return false;
   }
-  sqlite3_busy_timeout(db_, 2000);
-  std::string check, table, badRow;
-  if (!QueryText(db_, "PRAGMA quick_check", check, error)) return false;
-  if (check != "ok") return error = check, false;
-  if (!QueryText(db_, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", table, error))
+  readOnly_ = true;
+  Log::Error("preferences: '" + path_ + "' cannot be written; the stored progress is used, but changes made this run "
+             "will not be kept");
+  return true;
+}
+
+bool Prefs::Check(const std::string& uri, int openFlags, std::string& error, bool& damaged) {
+  damaged = false;
+  const int rc = sqlite3_open_v2(uri.c_str(), &db_, openFlags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  auto fail = [&](bool bad) {
+    error = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    damaged = bad || !IsOutOfReach(db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM);
     return false;
+  };
+  if (rc != SQLITE_OK) return fail(!IsOutOfReach(rc));
+  // The file comes from outside: its schema may not run code or change what our statements do.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_busy_timeout(db_, 2000);
+  std::string check, table, foreign, badRow;
+  if (!QueryText(db_, "PRAGMA quick_check", check, error)) return fail(false);
+  if (check != "ok") return error = check, damaged = true, false;
+  if (!QueryText(db_, "SELECT type FROM sqlite_schema WHERE name = 'prefs'", table, error)) return fail(false);
+  // SQLite goes by the schema's text, so an entry whose type says otherwise would hide the table.
+  if (!table.empty() && table != "table") return error = "its prefs entry is a " + table + ", not a table", damaged = true, false;
+  // Triggers, views or other tables are not ours: a trigger could undo what Save writes.
+  if (!QueryText(db_, "SELECT type || ' ' || name FROM sqlite_schema WHERE NOT ((name = 'prefs' AND type = 'table') OR "
+                 "(name = 'sqlite_autoindex_prefs_1' AND type = 'index'))",
+                 foreign, error))
+    return fail(false);
+  if (!foreign.empty()) return error = "it holds a " + foreign + " this game did not make", damaged = true, false;
   if (table.empty()) return true;  // a new store
   // A table made by something else may hold text where numbers belong.
   if (!QueryText(db_, "SELECT key FROM prefs WHERE typeof(value) != 'integer' OR typeof(key) != 'text' LIMIT 1",
                  badRow, error))
-    return false;
-  if (!badRow.empty()) return error = "a value that is not an integer", false;
-  return LoadAll(error);
+    return fail(false);
+  if (!badRow.empty()) return error = "a value that is not an integer", damaged = true, false;
+  return LoadAll(error) || fail(false);
 }
 
 bool Prefs::LoadAll(std::string& error) {
@@ -152,7 +283,35 @@ bool Prefs::LoadAll(std::string& error) {
   return ok;
 }
 
-void Prefs::MoveAside(const std::string& reason) {
+bool Prefs::Upgrade() {
+  upgradeTried_ = true;
+  // Older stores: a table with row ids (two trees to touch per key) and 4 KiB pages.
+  std::string sql, pageSize, error;
+  if (!QueryText(db_, "SELECT sql FROM sqlite_schema WHERE name = 'prefs'", sql, error) ||
+      !QueryText(db_, "PRAGMA page_size", pageSize, error))
+    return true;
+  const bool rowTable = sql.find("WITHOUT ROWID") == std::string::npos;
+  if (!rowTable && pageSize == std::to_string(kPageSize)) return true;
+  bool ok = true;
+  if (rowTable) {
+    ok = Exec(db_, "BEGIN IMMEDIATE", &error) && Exec(db_, "ALTER TABLE prefs RENAME TO prefs_old", &error) &&
+         Exec(db_, kCreateTable, &error) &&
+         Exec(db_, "INSERT INTO prefs (key, value) SELECT key, value FROM prefs_old", &error) &&
+         Exec(db_, "DROP TABLE prefs_old", &error) && Exec(db_, "COMMIT", &error);
+    if (!ok) Exec(db_, "ROLLBACK");
+  }
+  if (ok && pageSize != std::to_string(kPageSize)) {
+    // The page size only changes through a rebuild outside WAL; VACUUM is itself atomic.
+    std::string mode;
+    ok = QueryText(db_, "PRAGMA journal_mode=DELETE", mode, error) &&
+         Exec(db_, ("PRAGMA page_size=" + std::to_string(kPageSize)).c_str(), &error) && Exec(db_, "VACUUM", &error);
+    QueryText(db_, "PRAGMA journal_mode=WAL", mode, error);
+  }
+  if (!ok) Log::Warning("preferences: '" + path_ + "' keeps its older layout (" + error + "); it works, only writing more");
+  return ok;
+}
+
+void Prefs::MoveAside(const std::string& reason, bool valuesKept) {
   const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch()).count();
   std::string target;
@@ -174,7 +333,7 @@ void Prefs::MoveAside(const std::string& reason) {
   }
   movedAside_ = target;
   Log::Error("preferences: '" + path_ + "' " + reason + "; it was moved to '" + target +
-             "' and the game starts with default progress");
+             (valuesKept ? "' and what it held goes on in a new store" : "' and the game starts with default progress"));
 }
 
 int Prefs::GetInt(const std::string& key, int defaultValue) const {
@@ -201,6 +360,34 @@ void Prefs::DeleteAll() {
 }
 
 bool Prefs::Save() {
+  if (interval_ <= 0.0) return CommitPending();
+  if (hasUnsavedChanges()) requested_ = true;
+  return lastOk_;
+}
+
+void Prefs::SetCoalescing(double interval) { interval_ = interval; }
+
+bool Prefs::CommitIsDue(double now) const {
+  return interval_ > 0.0 && requested_ && hasUnsavedChanges() && (!lastCommitTime_ || now - *lastCommitTime_ >= interval_);
+}
+
+bool Prefs::CommitDue(double now) {
+  now_ = now;
+  if (!CommitIsDue(now)) return lastOk_;
+  return CommitPending();
+}
+
+bool Prefs::Flush() {
+  const bool ok = CommitPending();
+  // Fold the journal into the file and wait for the disk: what is stored now survives even a
+  // power cut. A checkpoint that cannot finish (a reader in the way) is simply done later.
+  if (ok && db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return ok;
+}
+
+bool Prefs::CommitPending() {
+  requested_ = false;
+  lastCommitTime_ = now_;
   if (!hasUnsavedChanges()) return true;
   if (!db_) {
     pending_.clear();
@@ -213,8 +400,9 @@ bool Prefs::Save() {
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* remove = nullptr;
   if (ok) {
-    ok = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1, &upsert, nullptr) ==
-             SQLITE_OK &&
+    ok = sqlite3_prepare_v2(db_,
+                            kUpsert,
+                            -1, &upsert, nullptr) == SQLITE_OK &&
          sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &remove, nullptr) == SQLITE_OK;
     if (!ok) error = sqlite3_errmsg(db_);
   }
@@ -234,9 +422,19 @@ bool Prefs::Save() {
   if (!ok) {
     std::string ignored;
     Exec(db_, "ROLLBACK", &ignored);
-    Log::Error("preferences: saving to '" + path_ + "' failed (" + error + "); changes are kept and tried again");
+    // A full or read-only disk fails every commit until it is fixed; once is enough to say so.
+    if (!failing_)
+      Log::Error("preferences: saving to '" + path_ + "' failed (" + error +
+                 "); the game plays on, and the changes are kept and tried again");
+    failing_ = true;
+    lastOk_ = false;
     return false;
   }
+  if (failing_) Log::Warning("preferences: saving to '" + path_ + "' works again; nothing was lost");
+  failing_ = false;
+  lastOk_ = true;
+  ++serial_;
+  if (listener_) listener_(Commit{serial_, clearPending_, &pending_});
   pending_.clear();
   clearPending_ = false;
   return true;

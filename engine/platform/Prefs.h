@@ -1,13 +1,32 @@
 #pragma once
 // Persistent preferences: integers under string keys, kept in a SQLite file.
 //
-// Reads come from memory. Writes stay in memory until Save(), which commits them in one
-// transaction: a crash at any moment keeps every value of the last completed Save() and never
+// Reads come from memory. Writes stay in memory until they are committed, in one transaction
+// each time: a crash at any moment keeps every value of the last completed commit and never
 // leaves a file that cannot be opened. A file that cannot be opened or fails its integrity check
 // is moved aside (never overwritten or deleted), the problem is logged, and the store starts
-// empty so the game runs on its defaults.
+// empty so the game runs on its defaults; one that passes the checks but refuses the first write
+// tried at open is moved aside too, and its values go on in a fresh store. A store that can be
+// read but not written (a read-only folder) keeps its values for the run and says once that
+// changes will not be kept.
+//
+// Durability: commits go to the write-ahead log without waiting for the disk, which survives any
+// crash or kill of the program (the operating system holds the bytes); only a power cut can undo
+// the last commits before the next Flush(), which also waits until the disk has everything.
+//
+// Two ways to commit:
+// - Immediate (the default): Save() commits at once.
+// - Coalesced (SetCoalescing): Save() only asks for a commit; the owner's frame loop calls
+//   CommitDue() once per frame, which commits what was asked for once `interval` seconds have
+//   passed since the previous commit. The game saves after nearly every coin, so this turns a
+//   burst of coins into one small commit. Flush() commits at once in either way.
+//
+// Disk trouble (a full disk, a folder turned read-only): a failed commit keeps every change in
+// memory and is tried again at the next commit; the failure is logged once, and once more when
+// commits work again, however often the game saves meanwhile.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +38,14 @@ namespace engine {
 
 class Prefs {
  public:
+  /// One completed commit, for whoever reports on the store (the headless trace).
+  struct Commit {
+    uint64_t serial = 0;                                 ///< 1 for the run's first commit
+    bool cleared = false;                                ///< every key was deleted first
+    const std::map<std::string, std::optional<int>>* changes = nullptr;  ///< nullopt: deleted
+  };
+  using CommitListener = std::function<void(const Commit&)>;
+
   /// An in-memory store with nothing on disk (tests, tools).
   Prefs();
   /// The store in `directory` (created when missing); see the class comment for bad files.
@@ -32,35 +59,76 @@ class Prefs {
   bool HasKey(const std::string& key) const;
   void DeleteKey(const std::string& key);
   void DeleteAll();
-  /// Commits every change since the last Save. Returns false (and logs) when the disk refused;
-  /// the changes are then kept in memory and tried again by the next Save.
+  /// Immediate: commits every change since the last commit. Coalesced: asks for that commit.
+  /// Returns false when the last commit tried failed (the changes are kept and tried again).
   bool Save();
+  /// Commits every change now, asked for or not. False when the disk refused.
+  bool CommitNow() { return CommitPending(); }
+  /// CommitNow, then makes the file whole on the disk; for pause, quit and the end of a level.
+  bool Flush();
+
+  /// Switches to coalesced commits at most every `interval` seconds (of the clock the owner
+  /// passes to CommitDue); 0 or less switches back to immediate commits.
+  void SetCoalescing(double interval);
+  /// True when CommitDue(now) would commit.
+  bool CommitIsDue(double now) const;
+  /// Commits what Save() asked for when it is due; call once per frame. False when it failed.
+  bool CommitDue(double now);
+  /// Called after each successful commit.
+  void SetCommitListener(CommitListener listener) { listener_ = std::move(listener); }
 
   /// True when the store is backed by a file.
   bool persistent() const { return db_ != nullptr; }
+  /// True when the file could be read but not written: changes last only this run.
+  bool readOnly() const { return readOnly_; }
   /// The file, or empty for an in-memory store.
   const std::string& path() const { return path_; }
   /// Where a bad file was moved at open, or empty.
   const std::string& movedAsidePath() const { return movedAside_; }
   bool hasUnsavedChanges() const { return clearPending_ || !pending_.empty(); }
+  /// Changes the next commit will write (nullopt: deleted), and whether it deletes every key first.
+  const std::map<std::string, std::optional<int>>& pending() const { return pending_; }
+  bool clearsAll() const { return clearPending_; }
+  /// Every value, as reads see it.
+  const std::map<std::string, int>& values() const { return values_; }
+  /// Commits completed since the store was opened.
+  uint64_t commits() const { return serial_; }
 
   static constexpr const char* kFileName = "prefs.sqlite3";
 
  private:
   bool Open();
-  /// Opens with `openFlags`, checks integrity and shape, and loads the values.
-  bool Check(int openFlags, std::string& error);
+  /// Opens `uri` with `openFlags`, checks integrity and shape, and loads the values. `damaged`
+  /// tells a bad file from one that could not be reached (locked, no permission).
+  bool Check(const std::string& uri, int openFlags, std::string& error, bool& damaged);
+  /// The stored values of a file that cannot be written, for this run only.
+  bool OpenReadOnly(std::string& error);
   bool LoadAll(std::string& error);
+  /// Brings a store written by older builds to the current layout, once per store; false when
+  /// that failed (it only costs bytes, but the connection is best opened again).
+  bool Upgrade();
+  bool CommitPending();
   void Close();
-  void MoveAside(const std::string& reason);
+  /// Renames the file (and its journal) out of the way; `valuesKept` when they go on in a new one.
+  void MoveAside(const std::string& reason, bool valuesKept = false);
 
   std::string directory_;
   std::string path_;
   std::string movedAside_;
   sqlite3* db_ = nullptr;
+  bool readOnly_ = false;
+  bool upgradeTried_ = false;
   std::map<std::string, int> values_;                    ///< what reads see
-  std::map<std::string, std::optional<int>> pending_;   ///< unsaved writes; nullopt deletes
-  bool clearPending_ = false;                            ///< DeleteAll since the last Save
+  std::map<std::string, std::optional<int>> pending_;   ///< uncommitted writes; nullopt deletes
+  bool clearPending_ = false;                            ///< DeleteAll since the last commit
+  double interval_ = 0.0;                                ///< > 0: coalesced commits
+  bool requested_ = false;                               ///< Save() asked for a commit
+  std::optional<double> lastCommitTime_;                 ///< CommitDue's clock at the last commit
+  double now_ = 0.0;                                     ///< the clock CommitDue last saw
+  bool failing_ = false;                                 ///< the last commit failed (and was logged)
+  bool lastOk_ = true;
+  uint64_t serial_ = 0;
+  CommitListener listener_;
 };
 
 }  // namespace engine

@@ -102,6 +102,13 @@ bool Font::Rasterise(uint32_t cp, Glyph& g) {
     return true;
   }
   const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+  if (w + 2 > kAtlasSize || h + 2 > kAtlasSize) {
+    // Only a broken font draws a glyph larger than the whole atlas at this size.
+    Log::Warning("font '" + file_ + "': character " + std::to_string(cp) + " is larger than the font atlas; it is not drawn");
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return true;
+  }
   if (shelfX_ + w + 1 > kAtlasSize) {
     shelfX_ = 1;
     shelfY_ += shelfHeight_ + 1;

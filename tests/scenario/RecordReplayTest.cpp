@@ -5,16 +5,22 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "GameRun.h"
 
 namespace {
 
 // What may differ between the two runs: the window's calendar is the machine's, a headless run's
-// starts on a fixed date, so the reminders' dates differ.
+// starts on a fixed date, so the reminders' dates differ, in their events and in the preferences
+// that keep them.
 nlohmann::json Comparable(nlohmann::json record) {
-  for (auto& e : record["events"])
+  for (auto& e : record["events"]) {
     if (e.value("type", "") == "notification") e.erase("fireTime");
+    if (e.value("type", "") == "prefs" && e.contains("changes"))
+      for (auto it = e["changes"].begin(); it != e["changes"].end();)
+        it = it.key().rfind("reminders.", 0) == 0 ? e["changes"].erase(it) : std::next(it);
+  }
   return record;
 }
 
@@ -34,12 +40,13 @@ TEST(RecordReplay, AWindowSessionReplaysHeadlessToTheSameTrace) {
       "{\"frame\": 290, \"event\": \"up\", \"nx\": 0.2, \"ny\": 0.25}\n"
       "{\"frame\": 300, \"event\": \"key\", \"key\": \"Escape\"}\n";
   const std::string recording = ScenarioDir("record") + "/session.jsonl";
-  // The window's own frame times, not a fixed one: the replay must take them from the recording.
+  // Frames of 0.03 s, not the 1/60 s a headless run takes by default: the replay must take them
+  // from the recording. Fixed, so that how far the session gets does not hang on the machine's speed.
   const GameRun window = RunGameInWindow(
-      "record", {"--seed", "4", "--frames", "360", "--size", "270x480", "--no-vsync", "--record", recording}, played);
+      "record", {"--seed", "4", "--frames", "360", "--fixed-dt", "0.03", "--size", "270x480", "--no-vsync", "--record", recording},
+      played);
   ASSERT_EQ(window.exitStatus, 0) << window.output;
   ASSERT_EQ(window.records.size(), 361u) << window.output;
-  // How far it gets depends on the machine's speed; it does start the level.
   const std::vector<std::string> states = window.States();
   EXPECT_NE(std::find(states.begin(), states.end(), "gameplay"), states.end()) << "the session plays a level";
 

@@ -59,6 +59,8 @@ TEST(AnimationCurve, EvaluatesHermiteSegmentsAndWrapsOutsideItsKeys) {
       {"ping-pong before", Curve({{0, 0}, {1, 1}}, WrapMode::PingPong, WrapMode::Clamp), -0.25f, kSmooth25},
       {"one key is a constant", Curve({{0.5f, 3}}, WrapMode::Loop, WrapMode::Loop), 9.0f, 3.0f},
       {"no keys is zero", AnimationCurve(), 1.0f, 0.0f},
+      {"looping an infinite time reads the first key", Curve({{0, 4}, {1, 1}}, WrapMode::Loop, WrapMode::Loop), inf, 4.0f},
+      {"ping-pong before minus infinity too", Curve({{0, 4}, {1, 1}}, WrapMode::PingPong, WrapMode::Clamp), -inf, 4.0f},
   };
   for (const Case& c : cases) EXPECT_NEAR(c.curve.Evaluate(c.time), c.expected, 1e-5f) << c.what;
 }

@@ -5,10 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-enum class FuzzOutcome {
-  Refused,  ///< the input had errors, reported without harm
-  Loaded,   ///< it loaded, was copied into a scene, saved, and the saved form loaded again
-};
+#include "fuzz/FuzzOutcome.h"
 
 /// Loads the bytes as the template "fuzz.json" in a store over tests/fuzz/data (so inputs may
 /// name the templates there), and when it loads: copies it into a scene and runs a frame,

@@ -1,10 +1,12 @@
-// libFuzzer target for the template loader. See the README's "Fuzzing" section for how to run it.
+// The libFuzzer entry of one fuzz target; tests/fuzz/CMakeLists.txt builds it once per input
+// function (fuzz/inputs/FuzzInputs.h, and the template loader's). scripts/fuzz runs them.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "../engine/assets/TemplateFuzzInput.h"
+#include "engine/assets/TemplateFuzzInput.h"
 #include "engine/core/Log.h"
+#include "fuzz/inputs/FuzzInputs.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Bad inputs are the point; warnings about them would drown the fuzzer's own lines.
@@ -13,6 +15,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  RunTemplateFuzzInput(data, size);
+  HORDEWAY_FUZZ_ENTRY(data, size);
   return 0;
 }

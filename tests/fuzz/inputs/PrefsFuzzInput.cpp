@@ -1,0 +1,60 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Prefs.h"
+#include "fuzz/inputs/FuzzInputs.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+FuzzOutcome RunPrefsFuzzInput(const uint8_t* data, size_t size) {
+  const fs::path dir = fs::path(FuzzScratchDir()) / "prefs";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir);
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  {
+    std::ofstream out(dir / Prefs::kFileName, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  FuzzOutcome outcome;
+  std::map<std::string, int> seen;
+  {
+    LogCapture capture;
+    Prefs prefs(dir.string());
+    auto said = [&] {
+      std::string text;
+      for (const auto& line : capture.lines()) text += "\n  " + line.text;
+      return text;
+    };
+    if (!prefs.persistent()) FuzzBroken("prefs", "a bad file left the game without a store it can write:" + said());
+    if (!prefs.movedAsidePath().empty()) {
+      outcome = FuzzOutcome::Refused;
+      if (capture.CountAtLeast(LogLevel::Error) != 1) FuzzBroken("prefs", "a refused file was not reported exactly once:" + said());
+      // A file that only refused the first write has been written to by then; its values go on.
+      const bool carried = capture.Count("what it held goes on", LogLevel::Error) == 1;
+      if (!carried && Read(prefs.movedAsidePath()) != bytes) FuzzBroken("prefs", "the refused file was not kept as it was");
+    } else {
+      outcome = FuzzOutcome::Loaded;
+    }
+    seen = prefs.values();
+    prefs.SetInt("fuzzWrote", 7);
+    if (!prefs.Save()) FuzzBroken("prefs", "a store it opened refuses a write:" + said());
+  }
+  // Whatever was kept reads the same after a restart, beside what was written.
+  Prefs again(dir.string());
+  if (!again.movedAsidePath().empty()) FuzzBroken("prefs", "the store it wrote is refused on the next start");
+  if (again.GetInt("fuzzWrote") != 7) FuzzBroken("prefs", "a saved value was lost across a restart");
+  for (const auto& [key, value] : seen)
+    if (again.GetInt(key, value + 1) != value) FuzzBroken("prefs", "'" + key + "' changed across a restart");
+  return outcome;
+}
