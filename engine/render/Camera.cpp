@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 
@@ -33,10 +34,12 @@ Camera* Camera::Main(const Scene& scene) {
 }
 
 int Camera::pixelWidth() const {
+  if (targetTexture) return targetTexture->width();
   const RenderSystem* rs = scene().FindSystem<RenderSystem>();
   return rs ? rs->viewportWidth() : 1080;
 }
 int Camera::pixelHeight() const {
+  if (targetTexture) return targetTexture->height();
   const RenderSystem* rs = scene().FindSystem<RenderSystem>();
   return rs ? rs->viewportHeight() : 1920;
 }
