@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
-#include <SDL.h>
-
+#include "app/UserFolders.h"
+#include "app/WindowPlacement.h"
 #include "app/WindowRunner.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/core/Log.h"
@@ -33,14 +34,9 @@ bool Application::Setup(std::string& error) {
     return false;
   }
   if (!options_.dataDir.empty()) engine::AssetStore::SetDataRoot(options_.dataDir);
+  engine::Log::Info("data from '" + engine::AssetStore::DataRoot() + "'");
 
-  std::string prefsDir = options_.prefsDir;
-  if (prefsDir.empty()) {
-    if (char* path = SDL_GetPrefPath("Hordeway", "Hordeway")) {
-      prefsDir = path;
-      SDL_free(path);
-    }
-  }
+  const std::string prefsDir = options_.prefsDir.empty() ? DefaultPrefsDir() : options_.prefsDir;
   prefs_ = prefsDir.empty() ? std::make_unique<engine::Prefs>() : std::make_unique<engine::Prefs>(prefsDir);
   if (!options_.setPrefs.empty()) {
     for (const auto& [key, value] : options_.setPrefs) prefs_->SetInt(key, value);
@@ -138,6 +134,9 @@ int Application::Run() {
     run.fullscreen = options_.fullscreen;
     run.vsync = options_.vsync;
     run.inspector = options_.inspector;
+    // Automated runs (screenshots) neither take nor leave the player's window place.
+    if (options_.screenshot.empty() && prefs_ && !prefs_->path().empty())
+      run.placementFile = (std::filesystem::path(prefs_->path()).parent_path() / kWindowPlacementFile).string();
     WindowLoop loop;
     loop.frame = [this](float dt) { Frame(dt); };
     loop.wantsMoreFrames = [this] { return WantsMoreFrames(); };

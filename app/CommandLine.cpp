@@ -30,22 +30,25 @@ std::string UsageText() {
          "  --fixed-dt S        every frame lasts exactly S seconds (repeatable runs)\n"
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds of game time\n"
-         "  --prefs DIR         keep preferences in DIR (created when missing)\n"
+         "  --prefs DIR         keep preferences and the window's place in DIR (created when missing;\n"
+         "                      default: $XDG_DATA_HOME/hordeway or ~/.local/share/hordeway)\n"
          "  --set-pref KEY=INT  write a preference before the game boots (repeatable)\n"
          "  --input FILE        feed scripted pointer, key and button events (JSON lines)\n"
          "  --trace FILE        write one JSON line per frame: state and events\n"
          "  --trace-every N     write a trace line every N frames instead (events are kept)\n"
-         "  --data DIR          read templates and assets from DIR\n"
+         "  --data DIR          read templates and assets from DIR (default: ../share/hordeway beside\n"
+         "                      the program when installed, else the source tree's data/)\n"
          "  --autoplay          a simple bot plays: swipes, fires, steers, presses screen buttons\n"
          "  --quit-on STATE     stop at the first frame in a game state (menu, gameplay, freeze,\n"
          "                      celebrate, victory, defeat)\n"
          "  --verbose           print the game's plain log lines (warnings and errors always print)\n"
          "  --screenshot FILE   write the last frame as a PNG (needs a window and --frames or --seconds)\n"
-         "  --size WxH          window size in pixels (default: fit the desktop, portrait)\n"
+         "  --size WxH          window size in pixels (default: as last closed, or fit the desktop)\n"
          "  --fullscreen        start fullscreen (F11 toggles)\n"
          "  --no-vsync          do not wait for the display between frames\n"
          "  --inspector         open the developer inspector at start (F1 toggles it)\n"
          "  --demo NAME         show a built-in demo scene instead of the game (render, ui)\n"
+         "  --edit road/NAME.json  open that road node in the road editor (a new name starts an empty road)\n"
          "  --help              show this text\n";
 }
 
@@ -120,6 +123,8 @@ Options ParseCommandLine(int argc, char** argv) {
     } else if (arg == "--demo") {
       if (value(v) && v != "render" && v != "ui") o.errors.push_back("--demo knows 'render' and 'ui', got '" + std::string(v) + "'");
       else o.demo = std::string(v);
+    } else if (arg == "--edit") {
+      if (value(v)) o.editPath = std::string(v);
     } else {
       o.errors.push_back("unknown option '" + std::string(arg) + "'");
     }

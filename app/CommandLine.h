@@ -32,6 +32,7 @@ struct Options {
   bool autoplay = false;            ///< a simple bot plays
   std::string quitOn;               ///< stop at the first frame in this game state
   bool verbose = false;             ///< print the game's plain log lines too
+  std::string editPath;             ///< --edit: the road node to open in the road editor
   std::vector<std::string> errors;  ///< bad flags, in order
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/WindowPlacement.h"
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/Log.h"
 #include "engine/devtools/Inspector.h"
@@ -12,6 +13,7 @@
 #include "engine/platform/Input.h"
 #include "engine/render/Font.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/PlayArea.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
@@ -37,6 +39,9 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
   options.height = run.height;
   options.fullscreen = run.fullscreen;
   options.vsync = run.vsync;
+  if (!run.placementFile.empty())
+    if (const auto remembered = LoadWindowPlacement(run.placementFile))
+      ApplyWindowPlacement(*remembered, run.width > 0 && run.height > 0, options);
   std::string error;
   if (!window.Open(options, error)) {
     std::fprintf(stderr, "hordeway: %s\n(run with --headless, or under xvfb-run, or with SDL_VIDEODRIVER=offscreen)\n", error.c_str());
@@ -88,7 +93,8 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
       int ww = 0, wh = 0, dw = 0, dh = 0;
       window.Size(ww, wh);
       window.DrawableSize(dw, dh);
-      const engine::WindowMetrics metrics{ww, wh, dw, dh};
+      const engine::PlayArea area = engine::FitPlayArea(dw, dh);
+      const engine::WindowMetrics metrics{ww, wh, dw, dh, area};
       SDL_Event e;
       while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -119,8 +125,9 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
         }
       }
       if (!running) break;
-      input.SetScreenSize(dw, dh);
-      renderSystem.SetViewportSize(dw, dh);
+      input.SetScreenSize(area.width, area.height);
+      renderSystem.SetViewportSize(area.width, area.height);
+      renderSystem.SetViewportPlacement(area.x, area.y, dw, dh);
 
       const Uint64 now = SDL_GetPerformanceCounter();
       const float measured = static_cast<float>(double(now - last) / double(SDL_GetPerformanceFrequency()));
@@ -146,6 +153,7 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
     }
     if (!run.screenshot.empty() && !screenshotTaken)
       engine::Log::Warning("no screenshot: the window closed before the run's last frame (give --frames or --seconds)");
+    if (!run.placementFile.empty()) SaveWindowPlacement(run.placementFile, PlacementOf(window));
     renderSystem.RemoveOverlayDrawer(statsDrawer);
     renderSystem.SetBackend(nullptr);
   }

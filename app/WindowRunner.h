@@ -1,8 +1,9 @@
 #pragma once
 // Runs a scene in a window: SDL events into Input (game controllers too, plugged in at any time),
-// one Tick per frame, the frame drawn and shown, F11 for fullscreen, F3 for frame statistics, F1
-// for the developer inspector, and an orderly stop when the window closes or the run's frame or
-// time limit is reached.
+// one Tick per frame, the frame drawn and shown in the window's portrait play area (between bars
+// in a wide window), F11 for fullscreen, F3 for frame statistics, F1 for the developer
+// inspector, and an orderly stop when the window closes or the run's frame or time limit is
+// reached.
 
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@ struct WindowRun {
   bool fullscreen = false;
   bool vsync = true;
   bool inspector = false;     ///< the developer inspector open from the start
+  std::string placementFile;  ///< where the window's size and place are remembered; "" for none
 };
 
 /// What the application does in the loop.

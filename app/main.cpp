@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/EditorRunner.h"
 #include "app/RenderDemo.h"
 #include "app/UiDemo.h"
 #include "engine/core/Enum.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     std::fputs(app::UsageText().c_str(), stderr);
     return 2;
   }
+  if (!options.editPath.empty()) return app::RunEditor(options);
   app::GameHooks hooks;
   // Scripts' "press" events and the bot press interface buttons by name.
   hooks.pressButton = [](engine::Scene& scene, const std::string& name) { return engine::PressButton(scene, name); };

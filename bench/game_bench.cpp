@@ -5,7 +5,7 @@
 // width) and sends extra zombie batches through the fortresses, until about N units walk, cast
 // their feelers and fight; the fortresses are made tough enough that the stage lasts.
 //
-//   game_bench [--n 200,1000,3000] [--frames F] [--repeat R]
+//   game_bench [--n 200,1000,3000,5000] [--frames F] [--repeat R] [--perf-control FIFO]
 //
 // Each N runs R times (3 by default), each in its own process so its peak memory is its own; the
 // fastest run is reported. One line per N: wall and CPU
@@ -13,6 +13,13 @@
 // and the peak resident memory. The last lines give the growth of the CPU time per frame from
 // each N to the next, and that over the growth of the crowd: 1 means the cost per unit stays
 // flat. CPU time, because on a busy machine the wall clock also counts other programs.
+//
+// Headless, nothing is drawn: the frame's draw plan is not built either (render_bench measures
+// that), so these figures compare with the crowd benchmark's, which draws nothing.
+//
+// --perf-control FIFO writes "enable" to FIFO before the timed frames and "disable" after, for
+// `perf record --control fifo:FIFO -D -1`: the profile then holds the timed frames only, without
+// the boot and the gathering of the crowd (scripts/profile-game does this).
 
 #include <sys/resource.h>
 #include <time.h>
@@ -31,12 +38,14 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/RenderSystem.h"
 #include "game/Boot.h"
 #include "game/automation/AutoPlayer.h"
 #include "game/core/GameManager.h"
 #include "game/fortress/NPCFortress.h"
 #include "game/level/RoadNode.h"
 #include "game/player/Player.h"
+#include "game/ui/ObjectPool.h"
 #include "game/units/NPC.h"
 
 namespace {
@@ -55,8 +64,20 @@ struct Result {
   double cpuMsPerFrame = 0;
   double meanUnits = 0;
   int minUnits = 0, maxUnits = 0;
+  int coinsPeak = 0;    ///< most coin images in flight at once
+  int coinsForced = 0;  ///< calls whose coins were credited without flying: the pool was empty
   long peakKiB = 0;
 };
+
+/// Coin images in flight: the interface's pool's active copies.
+int CoinsInFlight(engine::Scene& scene) {
+  int flying = 0;
+  scene.ForEachObjectOfType<Utils::ObjectPool>([&](Utils::ObjectPool& pool) {
+    for (const auto& image : pool.pooled())
+      if (image && image->activeSelf()) ++flying;
+  });
+  return flying;
+}
 
 struct Crowd {
   int allied = 0, enemies = 0;
@@ -108,6 +129,17 @@ void TopUp(engine::Scene& scene, GameManager& gm, int target, int frame) {
         }
 }
 
+/// Tells a waiting `perf record --control` to start or stop sampling; nothing without a FIFO.
+void PerfControl(const std::string& fifo, const char* command) {
+  if (fifo.empty()) return;
+  if (FILE* f = std::fopen(fifo.c_str(), "w")) {
+    std::fprintf(f, "%s\n", command);
+    std::fclose(f);
+  }
+}
+
+std::string gPerfFifo;
+
 Result Run(int target, int frames) {
   engine::Prefs prefs;
   prefs.SetInt("totalLevelCompleted", 1);  // an ordinary level, past the tutorial
@@ -116,6 +148,7 @@ Result Run(int target, int frames) {
   engine::Scene scene(options);
   scene.SetService(&prefs);
   if (!BootGame(scene)) std::exit(1);
+  engine::RenderSystem::Of(scene).planWithoutBackend = false;
   AutoPlayer bot;
   int frame = 0;
   const auto tick = [&] {
@@ -154,6 +187,11 @@ Result Run(int target, int frames) {
   Result r;
   r.minUnits = 1 << 30;
   double units = 0, seconds = 0, cpuSeconds = 0;
+  int forced = 0;
+  const engine::Log::SinkId sink = engine::Log::AddSink([&](engine::LogLevel, std::string_view text) {
+    if (text.starts_with("The pool is not ready yet")) ++forced;
+  });
+  PerfControl(gPerfFifo, "enable");
   for (int i = 0; i < frames; ++i) {
     TopUp(scene, gm, target, frame);  // outside the timing: the benchmark's own feeding
     const auto start = std::chrono::steady_clock::now();
@@ -166,7 +204,11 @@ Result Run(int target, int frames) {
     units += n;
     r.minUnits = std::min(r.minUnits, n);
     r.maxUnits = std::max(r.maxUnits, n);
+    r.coinsPeak = std::max(r.coinsPeak, CoinsInFlight(scene));
   }
+  PerfControl(gPerfFifo, "disable");
+  engine::Log::RemoveSink(sink);
+  r.coinsForced = forced;
   r.msPerFrame = seconds * 1000.0 / frames;
   r.cpuMsPerFrame = cpuSeconds * 1000.0 / frames;
   r.meanUnits = units / frames;
@@ -183,8 +225,8 @@ bool RunInChild(int n, int frames, Result& r) {
     close(pipeFds[0]);
     const Result mine = Run(n, frames);
     char line[256];
-    const int len = std::snprintf(line, sizeof line, "%f %f %f %d %d\n", mine.msPerFrame, mine.cpuMsPerFrame,
-                                  mine.meanUnits, mine.minUnits, mine.maxUnits);
+    const int len = std::snprintf(line, sizeof line, "%f %f %f %d %d %d %d\n", mine.msPerFrame, mine.cpuMsPerFrame,
+                                  mine.meanUnits, mine.minUnits, mine.maxUnits, mine.coinsPeak, mine.coinsForced);
     if (write(pipeFds[1], line, static_cast<size_t>(len)) != len) _exit(1);
     _exit(0);
   }
@@ -196,21 +238,21 @@ bool RunInChild(int n, int frames, Result& r) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(buffer, "%lf %lf %lf %d %d", &r.msPerFrame, &r.cpuMsPerFrame, &r.meanUnits, &r.minUnits,
-                  &r.maxUnits) != 5)
+      std::sscanf(buffer, "%lf %lf %lf %d %d %d %d", &r.msPerFrame, &r.cpuMsPerFrame, &r.meanUnits, &r.minUnits,
+                  &r.maxUnits, &r.coinsPeak, &r.coinsForced) != 7)
     return false;
   r.peakKiB = usage.ru_maxrss;
   return true;
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: game_bench [--n 200,1000,3000] [--frames F] [--repeat R]\n");
+  std::fprintf(stderr, "usage: game_bench [--n 200,1000,3000,5000] [--frames F] [--repeat R] [--perf-control FIFO]\n");
   return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int> sizes = {200, 1000, 3000};
+  std::vector<int> sizes = {200, 1000, 3000, 5000};
   int frames = 600;
   int repeat = 3;
   for (int i = 1; i < argc; ++i) {
@@ -224,6 +266,8 @@ int main(int argc, char** argv) {
       frames = std::atoi(value.c_str());
     } else if (arg == "--repeat" && std::atoi(value.c_str()) > 0) {
       repeat = std::atoi(value.c_str());
+    } else if (arg == "--perf-control") {
+      gPerfFifo = value;
     } else {
       return Usage();
     }
@@ -248,17 +292,21 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "N=%d units_mean=%.0f units_min=%d units_max=%d ms_per_frame=%.3f cpu_ms_per_frame=%.3f us_per_unit=%.2f "
-        "peak_MiB=%.1f\n",
+        "peak_MiB=%.1f coins_peak=%d coins_forced=%d\n",
         n, r.meanUnits, r.minUnits, r.maxUnits, r.msPerFrame, r.cpuMsPerFrame,
-        r.cpuMsPerFrame * 1000.0 / std::max(1.0, r.meanUnits), static_cast<double>(r.peakKiB) / 1024.0);
+        r.cpuMsPerFrame * 1000.0 / std::max(1.0, r.meanUnits), static_cast<double>(r.peakKiB) / 1024.0, r.coinsPeak,
+        r.coinsForced);
     std::fflush(stdout);
     measured.emplace_back(r.meanUnits, r.cpuMsPerFrame);
   }
-  for (size_t i = 1; i < measured.size(); ++i) {
-    const double timeRatio = measured[i].second / measured[i - 1].second;
-    const double crowdRatio = measured[i].first / std::max(1.0, measured[i - 1].first);
-    std::printf("N=%d/N=%d time_ratio=%.2f crowd_ratio=%.2f cost_per_unit_growth=%.2f\n", sizes[i], sizes[i - 1],
+  // Each N over the one before; then the largest over each smaller one further back.
+  const auto growth = [&](size_t to, size_t from) {
+    const double timeRatio = measured[to].second / measured[from].second;
+    const double crowdRatio = measured[to].first / std::max(1.0, measured[from].first);
+    std::printf("N=%d/N=%d time_ratio=%.2f crowd_ratio=%.2f cost_per_unit_growth=%.2f\n", sizes[to], sizes[from],
                 timeRatio, crowdRatio, timeRatio / crowdRatio);
-  }
+  };
+  for (size_t i = 1; i < measured.size(); ++i) growth(i, i - 1);
+  for (size_t i = 0; i + 2 < measured.size(); ++i) growth(measured.size() - 1, i);
   return 0;
 }

@@ -4,8 +4,9 @@
 //
 //   units_bench [--n 100,500,2000] [--frames F]
 //
-// One line per N and phase: wall milliseconds per frame and operator-new calls per frame. The
-// march should allocate nothing per unit; the fight allocates for what it creates and destroys.
+// One line per N and phase: wall milliseconds per frame, operator-new calls per frame and, in the
+// fight, per unit that died. The march allocates nothing; the fight only for what it creates and
+// destroys (the death effects, the coin flights). Headless, the frame's draw plan is not built.
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/RenderSystem.h"
 #include "game/Boot.h"
 #include "game/core/GameManager.h"
 #include "game/level/RoadNode.h"
@@ -31,6 +33,7 @@ struct Result {
   double msPerFrame = 0;
   double allocationsPerFrame = 0;
   int alive = 0;
+  int died = 0;
 };
 
 /// Copies of `unitTemplate` in rows across the road, `rows` deep from `z0`, facing `yaw`.
@@ -55,6 +58,7 @@ Result Run(int n, bool fight, int frames) {
   engine::Scene scene(options);
   scene.SetService(&prefs);
   if (!BootGame(scene)) std::exit(1);
+  engine::RenderSystem::Of(scene).planWithoutBackend = false;
   for (int i = 0; i < 4; ++i) scene.Tick(kFrame);
   GameManager& gm = *GameManager::instance;
   gm.SetGameState(GameStates::gameplay);
@@ -66,6 +70,7 @@ Result Run(int n, bool fight, int frames) {
   if (fight) Place(scene, gm, *zombie.root, n / 4, 6.0f, 0.2f, 180.0f);
   for (int i = 0; i < 10; ++i) scene.Tick(kFrame);
 
+  const int placed = static_cast<int>(scene.FindObjectsOfType<NPC>().size());
   const uint64_t before = Allocations();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) scene.Tick(kFrame);
@@ -74,6 +79,7 @@ Result Run(int n, bool fight, int frames) {
   r.msPerFrame = std::chrono::duration<double, std::milli>(end - start).count() / frames;
   r.allocationsPerFrame = static_cast<double>(Allocations() - before) / frames;
   r.alive = static_cast<int>(scene.FindObjectsOfType<NPC>().size());
+  r.died = placed - r.alive;
   return r;
 }
 
@@ -104,8 +110,9 @@ int main(int argc, char** argv) {
   for (int n : sizes) {
     for (bool fight : {false, true}) {
       const Result r = Run(n, fight, frames);
-      std::printf("N=%d phase=%s ms_per_frame=%.3f allocs_per_frame=%.2f units_left=%d\n", n, fight ? "fight" : "march",
-                  r.msPerFrame, r.allocationsPerFrame, r.alive);
+      std::printf("N=%d phase=%s ms_per_frame=%.3f allocs_per_frame=%.2f units_left=%d died=%d allocs_per_death=%.1f\n", n,
+                  fight ? "fight" : "march", r.msPerFrame, r.allocationsPerFrame, r.alive, r.died,
+                  r.died > 0 ? r.allocationsPerFrame * frames / r.died : 0.0);
       std::fflush(stdout);
     }
   }

@@ -1,8 +1,9 @@
 #include "engine/assets/AssetStore.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
+
+#include "engine/assets/DataRoot.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -17,8 +18,7 @@ struct StoreState {
 StoreState& State() {
   static StoreState s = [] {
     StoreState st;
-    if (const char* env = std::getenv("HORDEWAY_DATA"); env && *env) st.dataRoot = env;
-    else st.dataRoot = std::string(HORDEWAY_SOURCE_DIR) + "/data";
+    st.dataRoot = FindDataRoot(ExecutableDir(), std::string(HORDEWAY_SOURCE_DIR) + "/data");
     return st;
   }();
   return s;

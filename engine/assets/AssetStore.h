@@ -27,8 +27,8 @@ class AssetStore {
   /// Forgets cached assets (tests, hot reload); holders keep theirs alive.
   static void ClearCache();
 
-  /// The folder data paths are relative to. Defaults to the source tree's data/ folder, or the
-  /// HORDEWAY_DATA environment variable.
+  /// The folder data paths are relative to. Defaults to HORDEWAY_DATA, an installed game's
+  /// share/hordeway or the source tree's data/ folder (see FindDataRoot).
   static const std::string& DataRoot();
   static void SetDataRoot(std::string root);
   /// The file for a data path, or "" (with `error`) for a path that is empty, absolute or

@@ -119,7 +119,20 @@ class Saver final : public FieldSaveContext {
     for (const FieldInfo& f : c.Type().Fields()) {
       Json v = f.save(static_cast<const Object*>(&c), ctx);
       auto it = base.find(f.name);
-      if (it == base.end() || *it != v) out[f.name] = std::move(v);
+      if (it != base.end() && *it == v) continue;
+      // A record loads onto what is there, so only its fields that differ need saying.
+      if (f.kind == FieldKind::Record && it != base.end() && it->is_object() && v.is_object()) v = RecordDifferences(v, *it);
+      out[f.name] = std::move(v);
+    }
+    return out;
+  }
+
+  static Json RecordDifferences(const Json& value, const Json& base) {
+    Json out = Json::object();
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      auto b = base.find(it.key());
+      if (b != base.end() && *b == it.value()) continue;
+      out[it.key()] = it.value();
     }
     return out;
   }

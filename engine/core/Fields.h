@@ -9,6 +9,7 @@
 // and that one list serves loading from JSON, saving back, validation, copying (with the
 // references inside a copied tree pointing into the copy) and the inspector.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -75,16 +76,25 @@ class FieldSaveContext {
 /// Copying a tree: maps each source object to its copy so internal references follow.
 class CopyContext {
  public:
-  explicit CopyContext(const std::unordered_map<const Object*, Object*>& map) : map_(map) {}
+  using SortedMap = std::vector<std::pair<const Object*, Object*>>;
+  explicit CopyContext(const std::unordered_map<const Object*, Object*>& map) : hashed_(&map) {}
+  /// The same from pairs sorted by source, which a scene reuses from copy to copy.
+  explicit CopyContext(const SortedMap& sorted) : sorted_(&sorted) {}
   /// The copy of `source` when it was part of the copied tree, else `source` itself.
   Object* Map(Object* source) const {
     if (!source) return nullptr;
-    auto it = map_.find(source);
-    return it == map_.end() ? source : it->second;
+    if (sorted_) {
+      auto it = std::lower_bound(sorted_->begin(), sorted_->end(), source,
+                                 [](const auto& entry, const Object* key) { return entry.first < key; });
+      return it != sorted_->end() && it->first == source ? it->second : source;
+    }
+    auto it = hashed_->find(source);
+    return it == hashed_->end() ? source : it->second;
   }
 
  private:
-  const std::unordered_map<const Object*, Object*>& map_;
+  const std::unordered_map<const Object*, Object*>* hashed_ = nullptr;
+  const SortedMap* sorted_ = nullptr;
 };
 
 /// One declared field, with its operations type-erased. `owner` points at the component or

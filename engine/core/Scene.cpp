@@ -80,7 +80,9 @@ void CollectTree(SceneObject& root, std::vector<SceneObject*>& out, bool onlyAct
 }  // namespace
 
 void Scene::ActivateTree(SceneObject& root) {
-  std::vector<SceneObject*> tree;
+  const auto buffer = TreeBuffer();
+  std::vector<SceneObject*>& tree = *buffer;
+  tree.clear();
   CollectTree(root, tree, true, false);
   for (SceneObject* o : tree)
     for (size_t i = 1; i < o->components_.size(); ++i) AwakeAndEnable(*o->components_[i]);
@@ -88,12 +90,14 @@ void Scene::ActivateTree(SceneObject& root) {
 
 void Scene::OnActiveChanged(SceneObject& root, bool wasActiveInHierarchy) {
   if (awakeSuspended_ > 0) return;  // a copy being built: ActivateTree runs when it is complete
-  std::vector<SceneObject*> tree;
   if (!wasActiveInHierarchy) {
     ActivateTree(root);
     return;
   }
   // Deactivated: everything below that was active (own flag set) stops being so.
+  const auto buffer = TreeBuffer();
+  std::vector<SceneObject*>& tree = *buffer;
+  tree.clear();
   CollectTree(root, tree, false, false);
   std::erase_if(tree, [&](SceneObject* o) {
     for (const Transform* t = &o->transform(); t && t != root.transform().parent(); t = t->parent())
@@ -104,16 +108,15 @@ void Scene::OnActiveChanged(SceneObject& root, bool wasActiveInHierarchy) {
     for (size_t i = 1; i < o->components_.size(); ++i) DisableAndStop(*o->components_[i]);
 }
 
-SceneObject& Scene::CopyTree(const SceneObject& source, Transform* parent,
-                             std::unordered_map<const Object*, Object*>& map,
+SceneObject& Scene::CopyTree(const SceneObject& source, Transform* parent, CopyContext::SortedMap& map,
                              std::vector<std::pair<const Component*, Component*>>& pairs) {
   SceneObject& copy = CreateObject(source.name_, nullptr);
   copy.tag_ = source.tag_;
   copy.layer_ = source.layer_;
   copy.activeSelf_ = source.activeSelf_;
   copy.activeInHierarchy_ = source.activeSelf_;
-  map[&source] = &copy;
-  map[source.transform_] = copy.transform_;
+  map.emplace_back(&source, &copy);
+  map.emplace_back(source.transform_, copy.transform_);
   pairs.emplace_back(source.transform_, copy.transform_);
   if (parent) copy.transform().SetParent(parent, false);
   for (size_t i = 1; i < source.components_.size(); ++i) {
@@ -122,7 +125,7 @@ SceneObject& Scene::CopyTree(const SceneObject& source, Transform* parent,
     Component* dst = copy.AddComponent(src.Type());
     if (!dst) continue;
     dst->enabled_ = src.enabled_;
-    map[&src] = dst;
+    map.emplace_back(&src, dst);
     pairs.emplace_back(&src, dst);
   }
   for (const Transform* child : source.transform_->children())
@@ -131,10 +134,14 @@ SceneObject& Scene::CopyTree(const SceneObject& source, Transform* parent,
 }
 
 SceneObject& Scene::Instantiate(const SceneObject& source, Transform* parent) {
-  std::unordered_map<const Object*, Object*> map;
-  std::vector<std::pair<const Component*, Component*>> pairs;
+  const Scratch<CopyBuffers> buffers(copies_, copyDepth_);
+  CopyContext::SortedMap& map = (*buffers).map;
+  std::vector<std::pair<const Component*, Component*>>& pairs = (*buffers).pairs;
+  map.clear();
+  pairs.clear();
   ++awakeSuspended_;
   SceneObject& root = CopyTree(source, nullptr, map, pairs);
+  std::sort(map.begin(), map.end());
   const CopyContext ctx(map);
   for (auto& [src, dst] : pairs)
     for (const FieldInfo& f : src->Type().Fields()) f.copy(static_cast<Object*>(dst), static_cast<const Object*>(src), ctx);
@@ -215,12 +222,15 @@ void Scene::UnloadAll() {
 }
 
 void Scene::DestroyNow(SceneObject& root) {
-  std::vector<SceneObject*> tree;
+  const auto buffer = TreeBuffer();
+  std::vector<SceneObject*>& tree = *buffer;
+  tree.clear();
   CollectTree(root, tree, false, false);
   std::erase_if(tree, [](SceneObject* o) { return o->dying_; });
   for (SceneObject* o : tree) {
     o->dying_ = true;
     o->destroyed_ = true;
+    dyingObjects_.push_back(o);
   }
   for (SceneObject* o : tree)
     for (size_t i = 1; i < o->components_.size(); ++i) DisableAndStop(*o->components_[i]);
@@ -242,6 +252,7 @@ void Scene::DestroyComponentNow(Component& c) {
   if (c.awake_) c.OnDestroy();
   sequences_.StopAll(c);
   c.dying_ = true;
+  lostComponents_.push_back(c.owner_);
   needsCompaction_ = true;
 }
 
@@ -286,22 +297,22 @@ void Scene::Sweep() {
   needsCompaction_ = false;
   Compact();
 
-  std::unordered_set<std::string> names;
-  std::vector<SceneObject*> doomed;
-  for (auto& obj : objects_) {
-    if (obj->dying_) {
-      doomed.push_back(obj.get());
-      names.insert(obj->name_);
-    } else if (obj->components_.size() > 1) {
-      std::erase_if(obj->components_, [](const std::unique_ptr<Component>& c) { return c->dying_; });
-    }
-  }
-  for (const std::string& n : names) {
-    auto it = byName_.find(n);
-    if (it == byName_.end()) continue;
-    std::erase_if(it->second, [](SceneObject* o) { return o->dying_; });
-    if (it->second.empty()) byName_.erase(it);
-  }
+  // Only what died is visited: the dying objects (in the order they are stored, as the store
+  // is compacted by moving its last entries into the holes) and the owners of lost components.
+  std::vector<SceneObject*>& doomed = dyingObjects_;
+  std::sort(doomed.begin(), doomed.end(), [](SceneObject* a, SceneObject* b) { return a->storeIndex_ < b->storeIndex_; });
+  for (SceneObject* o : lostComponents_)
+    if (!o->dying_) std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->dying_; });
+  lostComponents_.clear();
+  // Each name's list once, however many of that name died.
+  nameLists_.clear();
+  for (SceneObject* o : doomed)
+    if (auto it = byName_.find(o->name_); it != byName_.end()) nameLists_.push_back(&it->second);
+  std::sort(nameLists_.begin(), nameLists_.end());
+  nameLists_.erase(std::unique(nameLists_.begin(), nameLists_.end()), nameLists_.end());
+  for (std::vector<SceneObject*>* list : nameLists_) std::erase_if(*list, [](SceneObject* o) { return o->dying_; });
+  for (SceneObject* o : doomed)
+    if (auto it = byName_.find(o->name_); it != byName_.end() && it->second.empty()) byName_.erase(it);
   // Cut every link that touches a dying object, so no destructor follows a freed pointer.
   for (SceneObject* o : doomed) {
     Transform& t = o->transform();
@@ -318,6 +329,7 @@ void Scene::Sweep() {
     }
     objects_.pop_back();
   }
+  doomed.clear();
 }
 
 // ---- finding ----------------------------------------------------------------------------------

@@ -111,6 +111,8 @@ class Scene {
   /// Root objects, in creation order (hidden ones included).
   std::vector<SceneObject*> Roots() const;
   size_t objectCount() const { return objects_.size(); }
+  /// Grows whenever an object's tag changes; lets a cache of tagged objects know it is stale.
+  uint64_t tagChanges() const { return tagChanges_; }
 
   // ---- the frame ----------------------------------------------------------------------------
   /// Runs one frame of `dt` unscaled seconds.
@@ -163,8 +165,31 @@ class Scene {
   void DisableAndStop(Component& c);
   void ActivateTree(SceneObject& root);
   void OnActiveChanged(SceneObject& root, bool wasActiveInHierarchy);
-  SceneObject& CopyTree(const SceneObject& source, Transform* parent,
-                        std::unordered_map<const Object*, Object*>& map,
+  /// Buffers reused from frame to frame; taken and given back in nested order, since hooks run
+  /// while one is in use may copy, activate or destroy in turn.
+  struct CopyBuffers {
+    CopyContext::SortedMap map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+  };
+  template <class T>
+  class Scratch {
+   public:
+    Scratch(std::vector<std::unique_ptr<T>>& stack, size_t& depth) : depth_(depth) {
+      if (depth_ == stack.size()) stack.push_back(std::make_unique<T>());
+      value_ = stack[depth_++].get();
+    }
+    ~Scratch() { --depth_; }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    T& operator*() const { return *value_; }
+
+   private:
+    size_t& depth_;
+    T* value_;
+  };
+  Scratch<std::vector<SceneObject*>> TreeBuffer() { return Scratch<std::vector<SceneObject*>>(trees_, treeDepth_); }
+
+  SceneObject& CopyTree(const SceneObject& source, Transform* parent, CopyContext::SortedMap& map,
                         std::vector<std::pair<const Component*, Component*>>& pairs);
   void RunStarts();
   void RunFixedStep();
@@ -194,7 +219,15 @@ class Scene {
   };
   std::vector<TimedDestroy> timedDestroys_;
   bool needsCompaction_ = false;
+  std::vector<SceneObject*> dyingObjects_;    ///< destroyed this frame, freed by the sweep
+  std::vector<SceneObject*> lostComponents_;  ///< owners of components destroyed on their own
+  std::vector<std::vector<SceneObject*>*> nameLists_;  ///< reused by the sweep
+  std::vector<std::unique_ptr<std::vector<SceneObject*>>> trees_;  ///< TreeBuffer's, by depth
+  size_t treeDepth_ = 0;
+  std::vector<std::unique_ptr<CopyBuffers>> copies_;  ///< Instantiate's, by depth
+  size_t copyDepth_ = 0;
   uint64_t creationSerial_ = 0;
+  uint64_t tagChanges_ = 0;
 
   std::vector<std::unique_ptr<SceneSystem>> systems_;
   std::unordered_map<std::type_index, SceneSystem*> systemIndex_;

@@ -62,6 +62,12 @@ bool SceneObject::ArrangePrototypeComponents(const std::vector<Component*>& keep
   return true;
 }
 
+void SceneObject::SetTag(std::string tag) {
+  if (tag == tag_) return;
+  tag_ = std::move(tag);
+  if (scene_) ++scene_->tagChanges_;
+}
+
 void SceneObject::SetName(std::string name) {
   if (name == name_) return;
   std::string old = std::move(name_);

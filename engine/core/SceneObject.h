@@ -26,7 +26,7 @@ class SceneObject final : public Object {
   const std::string& name() const { return name_; }
   void SetName(std::string name);
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  void SetTag(std::string tag);
   bool CompareTag(const std::string& tag) const { return tag_ == tag; }
   /// Physics layer index (see LayerMask in engine/physics); 0 is "Default".
   int layer() const { return layer_; }

@@ -63,18 +63,20 @@ bool Inspector::Attach(SDL_Window* window, std::string& error) {
 }
 
 bool Inspector::HandleEvent(const SDL_Event& e) {
-  if (!attached_ || !open_) return false;
+  const bool shown = open_ || overlay_;
+  if (!attached_ || !shown) return false;
   ImGui_ImplSDL2_ProcessEvent(&e);
   const ImGuiIO& io = ImGui::GetIO();
-  return InspectorTakesEvent(e, open_, io.WantCaptureMouse, io.WantCaptureKeyboard || io.WantTextInput);
+  return InspectorTakesEvent(e, shown, io.WantCaptureMouse, io.WantCaptureKeyboard || io.WantTextInput);
 }
 
 void Inspector::Draw(Scene& scene, const InspectorStats& stats) {
-  if (!attached_ || !open_) return;
+  if (!attached_ || !(open_ || overlay_)) return;
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
-  panel_.Build(scene, stats);
+  if (overlay_) overlay_();
+  if (open_) panel_.Build(scene, stats);
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

@@ -3,6 +3,7 @@
 // it sees no input and draws nothing; while open, it takes only the input Dear ImGui wants (the
 // pointer over its window, typing into one of its fields) and the game gets everything else.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,7 +40,12 @@ class Inspector {
 
   InspectorPanel& panel() { return panel_; }
 
+  /// Windows of a tool that stay up whether the inspector is open or not (the road editor's
+  /// panel), built in the same ImGui frame; while set, events go to ImGui as when open.
+  void SetOverlay(std::function<void()> build) { overlay_ = std::move(build); }
+
  private:
+  std::function<void()> overlay_;
   InspectorPanel panel_;
   bool attached_ = false;
   bool open_ = false;

@@ -96,6 +96,20 @@ RaycastHit PhysicsWorld::MakeHit(const PhysicsBody& body, int child, float dista
   return hit;
 }
 
+bool PhysicsWorld::RayBounds(const Collider& collider, LayerMask layerMask, Vec3& min, Vec3& max) const {
+  if (collider.world_ != this || collider.slot_ < 0) return false;
+  const PhysicsBody* body = slots_[collider.slot_].body;
+  if (!body || !body->inWorld || !body->bt || !body->solid || body->trigger) return false;
+  if (!((layerMask.bits >> (body->layer & 31)) & 1u)) return false;
+  btVector3 lo, hi;
+  body->bt->getCollisionShape()->getAabb(body->bt->getWorldTransform(), lo, hi);
+  // Grown past the pad a ray's box test allows, so every body a ray could test lies inside.
+  const btVector3 pad(2 * kBoxPad, 2 * kBoxPad, 2 * kBoxPad);
+  min = FromBt(lo - pad);
+  max = FromBt(hi + pad);
+  return true;
+}
+
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                 LayerMask layerMask) const {
   Vec3 dir;

@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletGlue.h"
+#include "engine/physics/CapsuleBoxAlgorithm.h"
 #include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/RayIndex.h"
 #include "engine/physics/Collider.h"
@@ -44,6 +45,10 @@ float DampingOf(float drag) { return std::clamp(1.0f - std::exp(-std::max(0.0f, 
 PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  for (auto [a, b] : {std::pair{CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}, std::pair{BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}}) {
+    capsuleBox_.push_back(std::make_unique<detail::CapsuleBoxCreateFunc>(config_->getCollisionAlgorithmCreateFunc(a, b)));
+    dispatcher_->registerCollisionCreateFunc(a, b, capsuleBox_.back().get());
+  }
   auto broadphase = std::make_unique<detail::CrowdBroadphase>();
   broadphase->SetCrowdLayers(detail::CrowdLayersOf(matrix_));
   crowdBroadphase_ = broadphase.get();

@@ -30,6 +30,7 @@
 #include "engine/physics/TriggerPairs.h"
 
 class btBroadphaseInterface;
+struct btCollisionAlgorithmCreateFunc;
 class btCollisionDispatcher;
 class btDefaultCollisionConfiguration;
 class btDiscreteDynamicsWorld;
@@ -74,6 +75,11 @@ class PhysicsWorld final : public SceneSystem {
                  std::vector<RaycastHit>& hits) const;
 
   void OnFixedStep(float dt) override;
+
+  /// The world box within which a ray on `layerMask` can strike `collider`, as of the last step
+  /// (the box of the whole body it is part of); false when no ray on those layers can strike it
+  /// now (not placed yet, a trigger, another layer). Lets a caller skip rays that cannot succeed.
+  bool RayBounds(const Collider& collider, LayerMask layerMask, Vec3& min, Vec3& max) const;
 
   /// Bodies in Bullet's world, for tests and the inspector.
   size_t bodyCount() const;
@@ -126,6 +132,7 @@ class PhysicsWorld final : public SceneSystem {
   void SendExitsOf(int slot, Collider& leaving);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> capsuleBox_;  ///< outlive the dispatcher
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   detail::CrowdBroadphase* crowdBroadphase_ = nullptr;  ///< broadphase_, as what it is

@@ -97,7 +97,11 @@ struct RenderStats {
 };
 
 struct FramePlan {
-  int width = 1080, height = 1920;
+  int width = 1080, height = 1920;  ///< the viewport everything is drawn in, pixels
+  /// Where the viewport sits in the framebuffer, and the framebuffer's size (0: the viewport's).
+  /// A framebuffer larger than the viewport has the rest cleared to a darker shade of the first
+  /// camera's background: a wide window shows the portrait game between bars.
+  int x = 0, y = 0, framebufferWidth = 0, framebufferHeight = 0;
   std::vector<InstanceData> instances;
   std::vector<InstanceData> blobs;
   std::vector<ParticleInstance> particles;

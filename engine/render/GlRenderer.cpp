@@ -494,7 +494,29 @@ void GlRenderer::UsePass(const Program& p, const CameraPass& pass, const Mat4& v
 int GlRenderer::Draw(const FramePlan& plan) {
   drawCalls_ = 0;
   if (!ok()) return 0;
-  glViewport(0, 0, plan.width, plan.height);
+  const int framebufferWidth = plan.framebufferWidth > 0 ? plan.framebufferWidth : plan.width;
+  const int framebufferHeight = plan.framebufferHeight > 0 ? plan.framebufferHeight : plan.height;
+  const bool boxed = plan.x != 0 || plan.y != 0 || framebufferWidth != plan.width || framebufferHeight != plan.height;
+  // Clears follow the scissor, not the viewport: while boxed, the scissor keeps every clear and
+  // every 2D batch inside the play area.
+  auto scissorToViewport = [&] {
+    if (!boxed) {
+      glDisable(GL_SCISSOR_TEST);
+      return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(plan.x, plan.y, plan.width, plan.height);
+  };
+  if (boxed) {
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    const Color bars = plan.passes.empty() ? Color{0.1f, 0.1f, 0.12f} : plan.passes.front().clearColor;
+    constexpr float kBarShade = 0.35f;
+    glClearColor(bars.r * kBarShade, bars.g * kBarShade, bars.b * kBarShade, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  scissorToViewport();
+  glViewport(plan.x, plan.y, plan.width, plan.height);
   Upload(instanceBuffer_, instanceCapacity_, plan.instances.data(), plan.instances.size() * sizeof(InstanceData));
   Upload(blobBuffer_, blobCapacity_, plan.blobs.data(), plan.blobs.size() * sizeof(InstanceData));
   Upload(particleBuffer_, particleCapacity_, plan.particles.data(), plan.particles.size() * sizeof(ParticleInstance));
@@ -617,11 +639,15 @@ int GlRenderer::Draw(const FramePlan& plan) {
     glBindVertexArray(overlayVao_);
     for (const SpriteBatch& b : plan.overlayBatches) {
       if (b.clipped) {
+        // The clip is in viewport pixels, and never reaches into the bars.
+        const int x0 = plan.x + std::max(0, static_cast<int>(b.clip.x));
+        const int y0 = plan.y + std::max(0, static_cast<int>(b.clip.y));
+        const int x1 = plan.x + std::min(plan.width, static_cast<int>(b.clip.z));
+        const int y1 = plan.y + std::min(plan.height, static_cast<int>(b.clip.w));
         glEnable(GL_SCISSOR_TEST);
-        glScissor(static_cast<GLint>(b.clip.x), static_cast<GLint>(b.clip.y), static_cast<GLsizei>(b.clip.z - b.clip.x),
-                  static_cast<GLsizei>(b.clip.w - b.clip.y));
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
       } else {
-        glDisable(GL_SCISSOR_TEST);
+        scissorToViewport();
       }
       BindTexture(b.texture);
       SetBlend(b.blend);

@@ -55,6 +55,13 @@ void RenderSystem::SetViewportSize(int width, int height) {
   height_ = std::max(1, height);
 }
 
+void RenderSystem::SetViewportPlacement(int x, int y, int framebufferWidth, int framebufferHeight) {
+  viewportX_ = std::max(0, x);
+  viewportY_ = std::max(0, y);
+  framebufferWidth_ = std::max(0, framebufferWidth);
+  framebufferHeight_ = std::max(0, framebufferHeight);
+}
+
 int RenderSystem::AddOverlayDrawer(std::function<void(Batch2D&)> drawer) {
   drawers_.push_back({nextDrawerId_, std::move(drawer)});
   return nextDrawerId_++;
@@ -101,6 +108,10 @@ const FramePlan& RenderSystem::BuildPlan() {
   plan_.Clear();
   plan_.width = width_;
   plan_.height = height_;
+  plan_.x = viewportX_;
+  plan_.y = viewportY_;
+  plan_.framebufferWidth = framebufferWidth_;
+  plan_.framebufferHeight = framebufferHeight_;
   std::vector<Camera*>& order = cameraOrder_;
   order.clear();
   for (Camera* c : cameras_)

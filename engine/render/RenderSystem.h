@@ -38,10 +38,15 @@ class RenderSystem : public SceneSystem {
   // ---- set up by the application ----------------------------------------------------------
   void SetBackend(RenderBackend* backend) { backend_ = backend; }
   RenderBackend* backend() const { return backend_; }
-  /// Size of the framebuffer drawn into, in pixels (the window's drawable size).
+  /// Size of the area the scene and the 2D layer are drawn in, in pixels: the window's drawable
+  /// size, or the part of it the game's play area takes (see SetViewportPlacement).
   void SetViewportSize(int width, int height);
   int viewportWidth() const { return width_; }
   int viewportHeight() const { return height_; }
+  /// The viewport's lower-left corner in a framebuffer of the given size, which may be larger
+  /// than the viewport; the rest of it is drawn as bars. Default: at the origin of a framebuffer
+  /// the viewport's size (the 2D layer always works in viewport pixels).
+  void SetViewportPlacement(int x, int y, int framebufferWidth, int framebufferHeight);
   bool planWithoutBackend = true;
 
   /// Adds a callback that fills the 2D layer each frame (after the 3D plan); returns its id.
@@ -83,6 +88,7 @@ class RenderSystem : public SceneSystem {
 
   RenderBackend* backend_ = nullptr;
   int width_ = 1080, height_ = 1920;
+  int viewportX_ = 0, viewportY_ = 0, framebufferWidth_ = 0, framebufferHeight_ = 0;
   FramePlan plan_;
   Batch2D overlay_;
   struct Drawer {

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -30,7 +32,14 @@ bool MapKey(SDL_Keycode code, Key& out) {
 bool FeedInputEvent(const SDL_Event& e, Input& input, const WindowMetrics& m) {
   const float sx = m.width > 0 ? float(m.pixelWidth) / m.width : 1.0f;
   const float sy = m.height > 0 ? float(m.pixelHeight) / m.height : 1.0f;
-  auto toPixels = [&](int x, int y) { return Vec2{x * sx, m.pixelHeight - y * sy}; };
+  const bool boxed = m.area.width > 0 && m.area.height > 0;
+  const PlayArea area = boxed ? m.area : PlayArea{0, 0, m.pixelWidth, m.pixelHeight};
+  auto inArea = [&](Vec2 framebuffer) {
+    const Vec2 p{framebuffer.x - float(area.x), framebuffer.y - float(area.y)};
+    if (!boxed) return p;
+    return Vec2{std::clamp(p.x, 0.0f, float(area.width)), std::clamp(p.y, 0.0f, float(area.height))};
+  };
+  auto toPixels = [&](int x, int y) { return inArea({x * sx, m.pixelHeight - y * sy}); };
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -55,7 +64,7 @@ bool FeedInputEvent(const SDL_Event& e, Input& input, const WindowMetrics& m) {
     case SDL_FINGERUP: {
       // Finger positions are fractions of the window, top-left origin.
       const int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
-      const Vec2 p{e.tfinger.x * m.pixelWidth, (1.0f - e.tfinger.y) * m.pixelHeight};
+      const Vec2 p = inArea({e.tfinger.x * m.pixelWidth, (1.0f - e.tfinger.y) * m.pixelHeight});
       if (e.type == SDL_FINGERDOWN) input.FingerDown(id, p);
       else if (e.type == SDL_FINGERMOTION) input.FingerMove(id, p);
       else input.FingerUp(id, p);

@@ -81,7 +81,14 @@ const std::vector<Canvas*>& UISystem::rootCanvases() {
   roots_.clear();
   for (Canvas* c : canvases_)
     if (c->isRootCanvas()) roots_.push_back(c);
-  std::stable_sort(roots_.begin(), roots_.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // By sorting order, ties in registration order; an insertion sort, as std::stable_sort would
+  // allocate a buffer every frame for these few canvases.
+  for (size_t i = 1; i < roots_.size(); ++i) {
+    Canvas* c = roots_[i];
+    size_t j = i;
+    for (; j > 0 && roots_[j - 1]->sortingOrder > c->sortingOrder; --j) roots_[j] = roots_[j - 1];
+    roots_[j] = c;
+  }
   return roots_;
 }
 

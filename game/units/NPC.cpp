@@ -9,6 +9,7 @@
 #include "game/level/RoadNode.h"
 #include "game/level/StartNode.h"
 #include "game/road/NPCMultipliers.h"
+#include "game/units/FortressSight.h"
 #include "game/units/TickCounter.h"
 
 HW_REGISTER_COMPONENT(NPC);
@@ -144,6 +145,8 @@ void NPC::FindTheForts() {
   const engine::Vec3 position = transform().position();
   const engine::Vec3 origin = RayOrigin();
   const std::string& fortressTag = Keys().TAG_FORTRESS;
+  // Far from every fortress no ray can lock on: skip them all.
+  if (!FortressSight::Of(scene()).InReach(origin, kFortressSight, fortressMask_, fortressTag)) return;
   for (const engine::Ref<engine::Transform>& fort : node->forts) {
     engine::Transform* f = fort.get();
     if (!f) continue;

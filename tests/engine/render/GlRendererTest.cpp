@@ -119,3 +119,30 @@ TEST(GlRenderer, DrawCallsStayFlatAsInstancesGrow) {
   }
   EXPECT_EQ(first, 1);
 }
+
+TEST(GlRenderer, AWideFramebufferShowsThePlayAreaBetweenDarkerBars) {
+  GlFixture f;
+  if (!f.ready()) GTEST_SKIP() << "no OpenGL 3.3 context here: " << f.error;
+  // A 32 x 64 play area in the middle of the 64 x 64 window, and a 2D rectangle far larger
+  // than it, as an ad or a panel sized by mistake would be.
+  RenderSystem& render = RenderSystem::Of(f.scene);
+  render.SetViewportSize(32, 64);
+  render.SetViewportPlacement(16, 0, 64, 64);
+  const int drawer = render.AddOverlayDrawer([](Batch2D& b) { b.Rect({0, 0}, {1000, 20}, {1, 0, 0, 1}); });
+  f.Frames(1);
+  const std::string file = (std::filesystem::temp_directory_path() / "hordeway-gl-boxed.png").string();
+  std::string why;
+  ASSERT_TRUE(f.gl->SaveScreenshot(file, 64, 64, why)) << why;
+  render.RemoveOverlayDrawer(drawer);
+  auto shot = Texture::LoadFile(file, why);
+  ASSERT_TRUE(shot) << why;
+  const Color bar{0.2f * 0.35f, 0.4f * 0.35f, 0.8f * 0.35f};
+  EXPECT_TRUE(Near(shot->GetPixel(32, 40), {0.2f, 0.4f, 0.8f})) << "the camera's background inside";
+  EXPECT_TRUE(Near(shot->GetPixel(20, 10), {1, 0, 0})) << "the 2D layer starts at the play area's left edge";
+  EXPECT_TRUE(Near(shot->GetPixel(45, 10), {1, 0, 0}));
+  for (int x : {2, 14, 49, 61}) {
+    EXPECT_TRUE(Near(shot->GetPixel(x, 40), bar)) << "bar at x " << x;
+    EXPECT_TRUE(Near(shot->GetPixel(x, 10), bar)) << "nothing 2D spills into the bar at x " << x;
+  }
+  std::filesystem::remove(file);
+}
