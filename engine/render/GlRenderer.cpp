@@ -450,6 +450,7 @@ bool GlRenderer::BeginTarget(const RenderTexture& target) {
     glBindFramebuffer(GL_FRAMEBUFFER, g.id);
   }
   if (g.version == ~uint64_t{0}) return false;
+  glDisable(GL_SCISSOR_TEST);  // the play area's box is the window's, not the image's
   glViewport(0, 0, target.width(), target.height());
   intoTarget_ = true;
   return true;
@@ -457,7 +458,13 @@ bool GlRenderer::BeginTarget(const RenderTexture& target) {
 
 void GlRenderer::EndTarget(const FramePlan& plan) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, plan.width, plan.height);
+  glViewport(plan.x, plan.y, plan.width, plan.height);
+  const int framebufferWidth = plan.framebufferWidth > 0 ? plan.framebufferWidth : plan.width;
+  const int framebufferHeight = plan.framebufferHeight > 0 ? plan.framebufferHeight : plan.height;
+  if (plan.x != 0 || plan.y != 0 || framebufferWidth != plan.width || framebufferHeight != plan.height) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(plan.x, plan.y, plan.width, plan.height);
+  }
   intoTarget_ = false;
 }
 
@@ -510,7 +517,8 @@ int GlRenderer::Draw(const FramePlan& plan) {
   if (boxed) {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, framebufferWidth, framebufferHeight);
-    const Color bars = plan.passes.empty() ? Color{0.1f, 0.1f, 0.12f} : plan.passes.front().clearColor;
+    const auto window = std::find_if(plan.passes.begin(), plan.passes.end(), [](const CameraPass& p) { return !p.target; });
+    const Color bars = window == plan.passes.end() ? Color{0.1f, 0.1f, 0.12f} : window->clearColor;
     constexpr float kBarShade = 0.35f;
     glClearColor(bars.r * kBarShade, bars.g * kBarShade, bars.b * kBarShade, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
