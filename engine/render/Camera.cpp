@@ -26,7 +26,8 @@ Camera* Camera::Main(const Scene& scene) {
   if (!rs) return nullptr;
   Camera* first = nullptr;
   for (Camera* c : rs->cameras()) {
-    if (!c->isActiveAndEnabled()) continue;
+    // A camera drawing into an image is never the view the player looks through.
+    if (!c->isActiveAndEnabled() || c->targetTexture) continue;
     if (c->CompareTag("MainCamera")) return c;
     if (!first) first = c;
   }

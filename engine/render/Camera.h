@@ -28,7 +28,8 @@ class Camera : public Component {
   /// clearing it to `backgroundColor` with its alpha; none: into the window.
   std::shared_ptr<RenderTexture> targetTexture;
 
-  /// The camera tagged "MainCamera", else the first enabled one; nullptr when there is none.
+  /// The camera tagged "MainCamera", else the first enabled one drawing into the window;
+  /// nullptr when there is none.
   static Camera* Main(const Scene& scene);
 
   /// Pixels of the view it draws into (its target texture, the window, or 1080 x 1920).

@@ -99,6 +99,7 @@ TEST(InterfaceLayout, TheVictorySparklesAreDrawnIntoTheirImageOnlyWhileTheVictor
   ASSERT_TRUE(effect->renderTexture);
   engine::Camera* camera = f.At("SparkleRig").GetComponent<engine::Camera>();
   EXPECT_EQ(camera->targetTexture, effect->renderTexture) << "the camera on its object, drawing into the image";
+  EXPECT_NE(engine::Camera::Main(f.scene), camera) << "never taken for the window's camera, even with no other";
   EXPECT_EQ(effect->renderTexture->width(), effect->imageResolution[0]);
   EXPECT_EQ(effect->renderTexture->depthBits(), 32);
   EXPECT_EQ(f.At("Victory/Card/Reward/Sparkles").GetComponent<engine::RawImage>()->texture.get(), effect->renderTexture->texture().get());
