@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 
@@ -25,7 +26,8 @@ Camera* Camera::Main(const Scene& scene) {
   if (!rs) return nullptr;
   Camera* first = nullptr;
   for (Camera* c : rs->cameras()) {
-    if (!c->isActiveAndEnabled()) continue;
+    // A camera drawing into an image is never the view the player looks through.
+    if (!c->isActiveAndEnabled() || c->targetTexture) continue;
     if (c->CompareTag("MainCamera")) return c;
     if (!first) first = c;
   }
@@ -33,10 +35,12 @@ Camera* Camera::Main(const Scene& scene) {
 }
 
 int Camera::pixelWidth() const {
+  if (targetTexture) return targetTexture->width();
   const RenderSystem* rs = scene().FindSystem<RenderSystem>();
   return rs ? rs->viewportWidth() : 1080;
 }
 int Camera::pixelHeight() const {
+  if (targetTexture) return targetTexture->height();
   const RenderSystem* rs = scene().FindSystem<RenderSystem>();
   return rs ? rs->viewportHeight() : 1920;
 }

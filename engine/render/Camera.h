@@ -2,9 +2,13 @@
 // Camera: a perspective view of the scene from its object (looking along the object's forward
 // axis), with the sky colour behind everything and fog toward the horizon.
 
+#include <memory>
+
 #include "engine/core/Scene.h"
 
 namespace engine {
+
+class RenderTexture;
 
 class Camera : public Component {
   HW_COMPONENT(Camera, Component)
@@ -20,11 +24,15 @@ class Camera : public Component {
   float fogEnd = 0.0f;             ///< distance where the fog colour is all that is left
   engine::Color fogColor = Color::Hex(0xbfe3f2);
   int depth = 0;                   ///< cameras draw in increasing depth
+  /// Set from code: the camera draws into this image, before the cameras of the window,
+  /// clearing it to `backgroundColor` with its alpha; none: into the window.
+  std::shared_ptr<RenderTexture> targetTexture;
 
-  /// The camera tagged "MainCamera", else the first enabled one; nullptr when there is none.
+  /// The camera tagged "MainCamera", else the first enabled one drawing into the window;
+  /// nullptr when there is none.
   static Camera* Main(const Scene& scene);
 
-  /// Pixels of the view it draws into (the window, or 1080 x 1920 without one).
+  /// Pixels of the view it draws into (its target texture, the window, or 1080 x 1920).
   int pixelWidth() const;
   int pixelHeight() const;
   float aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class RenderTexture;
+
 /// One drawn copy of a mesh: what the instanced shader reads per instance.
 struct InstanceData {
   Mat4 model{1.0f};
@@ -67,6 +69,7 @@ struct CameraPass {
   Vec3 right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
   Color clearColor;
   bool clear = true;
+  const RenderTexture* target = nullptr;  ///< drawn into this image, before the window's passes
   Color skyColor{0, 0, 0, 0};  ///< overhead colour of a sky gradient from clearColor; alpha 0: none
   Color fogColor;
   float fogStart = 0, fogEnd = 0;

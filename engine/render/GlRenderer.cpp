@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "engine/core/Log.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 
@@ -249,6 +250,9 @@ void ReleaseGpuHandle(GpuHandle& h, int kind) {
   if (h.context != 0 && h.context == liveContext) {
     if (kind == 0) {
       if (h.id) glDeleteTextures(1, &h.id);
+    } else if (kind == 2) {
+      if (h.id) glDeleteFramebuffers(1, &h.id);
+      if (h.buffer) glDeleteRenderbuffers(1, &h.buffer);
     } else {
       if (h.id) glDeleteVertexArrays(1, &h.id);
       if (h.buffer) glDeleteBuffers(1, &h.buffer);
@@ -415,15 +419,66 @@ void GlRenderer::SetInstanceAttributes(uint32_t first) {
   glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
 }
 
+bool GlRenderer::BeginTarget(const RenderTexture& target) {
+  const Texture& color = *target.texture();
+  BindTexture(&color);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  GpuHandle& g = target.gpu;
+  if (g.context != context_) g = {};
+  if (!g.id || g.version != color.gpu.id) {
+    // Made once per context, or again if the colour texture got a new GL name.
+    if (!g.id) glGenFramebuffers(1, &g.id);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.id);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color.gpu.id, 0);
+    if (target.depthBits() > 0) {
+      if (!g.buffer) glGenRenderbuffers(1, &g.buffer);
+      glBindRenderbuffer(GL_RENDERBUFFER, g.buffer);
+      glRenderbufferStorage(GL_RENDERBUFFER, target.depthBits() >= 32 ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT24, target.width(),
+                            target.height());
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.buffer);
+    }
+    g.context = context_;
+    g.version = color.gpu.id;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      // Such a camera draws nothing rather than over the window.
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      g.version = ~uint64_t{0};
+      return false;
+    }
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, g.id);
+  }
+  if (g.version == ~uint64_t{0}) return false;
+  glDisable(GL_SCISSOR_TEST);  // the play area's box is the window's, not the image's
+  glViewport(0, 0, target.width(), target.height());
+  intoTarget_ = true;
+  return true;
+}
+
+void GlRenderer::EndTarget(const FramePlan& plan) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(plan.x, plan.y, plan.width, plan.height);
+  const int framebufferWidth = plan.framebufferWidth > 0 ? plan.framebufferWidth : plan.width;
+  const int framebufferHeight = plan.framebufferHeight > 0 ? plan.framebufferHeight : plan.height;
+  if (plan.x != 0 || plan.y != 0 || framebufferWidth != plan.width || framebufferHeight != plan.height) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(plan.x, plan.y, plan.width, plan.height);
+  }
+  intoTarget_ = false;
+}
+
 void GlRenderer::SetBlend(RenderMode mode) {
   if (mode == RenderMode::Opaque) {
     glDisable(GL_BLEND);
     return;
   }
   glEnable(GL_BLEND);
-  // The framebuffer's alpha stays opaque, so screenshots are never see-through.
-  if (mode == RenderMode::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-  else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  // The framebuffer's alpha stays opaque, so screenshots are never see-through; an image drawn
+  // into gathers the coverage of what is drawn, so it can be laid over the interface.
+  const GLenum alphaSource = intoTarget_ ? GL_ONE : GL_ZERO;
+  if (mode == RenderMode::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, alphaSource, GL_ONE);
+  else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, alphaSource, intoTarget_ ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
 }
 
 void GlRenderer::UsePass(const Program& p, const CameraPass& pass, const Mat4& viewProjection, bool fog) {
@@ -462,7 +517,8 @@ int GlRenderer::Draw(const FramePlan& plan) {
   if (boxed) {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, framebufferWidth, framebufferHeight);
-    const Color bars = plan.passes.empty() ? Color{0.1f, 0.1f, 0.12f} : plan.passes.front().clearColor;
+    const auto window = std::find_if(plan.passes.begin(), plan.passes.end(), [](const CameraPass& p) { return !p.target; });
+    const Color bars = window == plan.passes.end() ? Color{0.1f, 0.1f, 0.12f} : window->clearColor;
     constexpr float kBarShade = 0.35f;
     glClearColor(bars.r * kBarShade, bars.g * kBarShade, bars.b * kBarShade, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -477,15 +533,16 @@ int GlRenderer::Draw(const FramePlan& plan) {
   glFrontFace(GL_CCW);
   glCullFace(GL_BACK);
   glDepthFunc(GL_LEQUAL);
-  if (plan.passes.empty()) {
+  if (std::none_of(plan.passes.begin(), plan.passes.end(), [](const CameraPass& p) { return !p.target; })) {
     glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   for (const CameraPass& pass : plan.passes) {
+    if (pass.target && !BeginTarget(*pass.target)) continue;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     if (pass.clear) {
-      glClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, 1.0f);
+      glClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, pass.target ? pass.clearColor.a : 1.0f);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       if (pass.skyColor.a > 0) {
         glDisable(GL_DEPTH_TEST);
@@ -578,6 +635,7 @@ int GlRenderer::Draw(const FramePlan& plan) {
       glBindVertexArray(spriteVao_);
       drawSprites(pass.text);
     }
+    if (pass.target) EndTarget(plan);
   }
   // The 2D layer: window pixels, origin bottom-left, over everything.
   if (!plan.overlayBatches.empty()) {

@@ -42,6 +42,9 @@ class GlRenderer final : public RenderBackend {
   void BindTexture(const Texture* texture);
   void SetInstanceAttributes(uint32_t first);
   void SetBlend(RenderMode mode);
+  /// Draws into `target` from here on; false when its framebuffer cannot be made.
+  bool BeginTarget(const RenderTexture& target);
+  void EndTarget(const FramePlan& plan);
 
   std::string error_, version_;
   Program mesh_, blob_, particle_, sprite_, sky_;
@@ -52,6 +55,7 @@ class GlRenderer final : public RenderBackend {
   std::shared_ptr<Mesh> blobMesh_;
   uint64_t context_ = 0;
   int drawCalls_ = 0;
+  bool intoTarget_ = false;
 };
 
 }  // namespace engine

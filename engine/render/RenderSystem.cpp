@@ -9,6 +9,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/VirtualCamera.h"
@@ -117,10 +118,18 @@ const FramePlan& RenderSystem::BuildPlan() {
   order.clear();
   for (Camera* c : cameras_)
     if (c->isActiveAndEnabled()) order.push_back(c);
-  std::stable_sort(order.begin(), order.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  // Cameras drawing into images go first, so the window's passes can show those images.
+  std::stable_sort(order.begin(), order.end(), [](const Camera* a, const Camera* b) {
+    if (bool(a->targetTexture) != bool(b->targetTexture)) return bool(a->targetTexture);
+    return a->depth < b->depth;
+  });
+  bool windowCleared = false;
   for (size_t i = 0; i < order.size(); ++i) {
     PlanCamera(*order[i]);
-    plan_.passes.back().clear = i == 0;
+    CameraPass& pass = plan_.passes.back();
+    pass.target = order[i]->targetTexture.get();
+    pass.clear = pass.target || !windowCleared;
+    if (!pass.target) windowCleared = true;
   }
   plan_.stats.cameras = static_cast<int>(order.size());
   overlay_.Clear();
