@@ -21,8 +21,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   target_compile_options(hordeway_options INTERFACE -Wno-array-bounds -Wno-stringop-overflow)
 endif()
 # The whole build agrees on nlohmann-json's diagnostics: it changes the library's ABI namespace.
-target_compile_definitions(hordeway_options INTERFACE JSON_DIAGNOSTICS=1
-  HORDEWAY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_compile_definitions(hordeway_options INTERFACE JSON_DIAGNOSTICS=1)
 
 if(HORDEWAY_PCH)
   # Every target parses these through the engine's headers; parsing them once per target
