@@ -55,10 +55,10 @@ bool DesktopNotifications::Deliver(int id) {
   const LocalNotification delivered = it->notification;
   pending.erase(it);
   if (store_) {
-    // A delivered one is no longer pending: the store is rewritten without it.
-    ReminderStore store(*store_);
-    store.Clear();
-    for (const Scheduled& s : pending) store.Append({s.id, s.channel, s.notification}, nextId_);
+    // A delivered one is no longer pending.
+    std::vector<StoredReminder> rest;
+    for (const Scheduled& s : pending) rest.push_back({s.id, s.channel, s.notification});
+    ReminderStore(*store_).Replace(rest);
   }
   notificationReceived.Emit(delivered);
   return true;

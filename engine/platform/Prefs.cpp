@@ -3,12 +3,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/platform/PackedReminders.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -19,6 +21,12 @@ namespace {
 constexpr int kPageSize = 1024;
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) STRICT, WITHOUT ROWID";
+// Only ever made in this one form, so any other text is a table this game did not make.
+constexpr const char* kRemindersTable =
+    "reminders (id INTEGER PRIMARY KEY NOT NULL, fire_time INTEGER NOT NULL, channel TEXT NOT NULL, "
+    "title TEXT NOT NULL, body TEXT NOT NULL) STRICT";
+constexpr const char* kInsertReminder =
+    "INSERT INTO reminders (id, fire_time, channel, title, body) VALUES (?1, ?2, ?3, ?4, ?5)";
 
 bool Exec(sqlite3* db, const char* sql, std::string* error = nullptr) {
   char* message = nullptr;
@@ -64,6 +72,35 @@ bool WriteRow(sqlite3* db, const std::string& key, int value, std::string& error
   }
   if (!ok) error = sqlite3_errmsg(db);
   sqlite3_finalize(stmt);
+  return ok;
+}
+
+/// Inserts one reminder with a statement prepared from kInsertReminder.
+bool InsertReminder(sqlite3_stmt* stmt, const Prefs::Reminder& r) {
+  sqlite3_reset(stmt);
+  sqlite3_bind_int64(stmt, 1, r.id);
+  sqlite3_bind_int64(stmt, 2, r.fireTime);
+  sqlite3_bind_text(stmt, 3, r.channel.data(), static_cast<int>(r.channel.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(stmt, 4, r.title.data(), static_cast<int>(r.title.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(stmt, 5, r.body.data(), static_cast<int>(r.body.size()), SQLITE_TRANSIENT);
+  return sqlite3_step(stmt) == SQLITE_DONE;
+}
+
+/// The text of a column, whatever a foreign file holds there ("" for none).
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+  const unsigned char* text = sqlite3_column_text(stmt, column);
+  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+              : std::string();
+}
+
+/// Replaces every stored reminder, inside the caller's transaction.
+bool WriteReminders(sqlite3* db, const std::vector<Prefs::Reminder>& reminders, std::string& error) {
+  if (!Exec(db, "DELETE FROM reminders", &error)) return false;
+  sqlite3_stmt* insert = nullptr;
+  bool ok = sqlite3_prepare_v2(db, kInsertReminder, -1, &insert, nullptr) == SQLITE_OK;
+  for (size_t i = 0; ok && i < reminders.size(); ++i) ok = InsertReminder(insert, reminders[i]);
+  if (!ok) error = sqlite3_errmsg(db);
+  sqlite3_finalize(insert);
   return ok;
 }
 
@@ -124,6 +161,11 @@ Prefs::~Prefs() {
   Close();
 }
 
+void Prefs::ForgetLoaded() {
+  values_.clear();
+  if (!remindersPending_) reminders_.clear();
+}
+
 void Prefs::Close() {
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
@@ -133,6 +175,7 @@ bool Prefs::Open() {
   // An existing file is checked read-only first, so a bad one is moved aside byte for byte as
   // it was found.
   std::map<std::string, int> stored;
+  std::vector<Reminder> storedReminders;
   bool readable = false;
   if (fs::exists(path_)) {
     std::string error;
@@ -140,19 +183,20 @@ bool Prefs::Open() {
     const bool ok = Check(FileUri(path_), SQLITE_OPEN_READONLY, error, damaged);
     Close();
     if (!ok && damaged) {
-      values_.clear();
+      ForgetLoaded();
       MoveAside("is damaged or cannot be read (" + error + ")");
       return false;
     }
     if (!ok) {
       // Out of reach rather than bad (no permission, a lock): left alone for a later run.
-      values_.clear();
+      ForgetLoaded();
       std::string why;
       if (OpenReadOnly(why)) return false;
       Log::Error("preferences: cannot read '" + path_ + "' (" + error + "); it is left as it is");
       return false;
     }
     stored.swap(values_);
+    if (!remindersPending_) storedReminders.swap(reminders_);
     readable = true;
   }
   std::string error, mode;
@@ -167,41 +211,68 @@ bool Prefs::Open() {
   // header for what that keeps).
   ok = ok && Exec(db_, ("PRAGMA page_size=" + std::to_string(kPageSize)).c_str(), &error) &&
        QueryText(db_, "PRAGMA journal_mode=WAL", mode, error) && Exec(db_, "PRAGMA synchronous=NORMAL", &error) &&
-       Exec(db_, kCreateTable, &error);
+       Exec(db_, kCreateTable, &error) &&
+       Exec(db_, ("CREATE TABLE IF NOT EXISTS " + std::string(kRemindersTable)).c_str(), &error);
   if (ok && mode != "wal") ok = false, error = "the file cannot keep a write-ahead log";
   if (ok && !upgradeTried_ && !Upgrade()) {
     // A failed rebuild can leave the connection unable to write; a fresh one works on the old layout.
     Close();
-    values_.clear();
+    ForgetLoaded();
     return Open();
   }
   // A file can pass every check and still refuse the statements Save runs (a header naming a text
   // encoding that does not exist, say); one write, rolled back, tells before the game relies on it.
   if (ok && !(Exec(db_, "BEGIN IMMEDIATE", &error) && WriteRow(db_, "", 0, error) &&
-              Exec(db_, "DELETE FROM prefs WHERE key = ''", &error))) {
+              Exec(db_, "DELETE FROM prefs WHERE key = ''", &error) && WriteReminders(db_, {Reminder{}}, error))) {
     ok = false;
     refusesWrites = !IsOutOfReach(sqlite3_extended_errcode(db_)) && access(path_.c_str(), W_OK) == 0;
   }
   if (db_ && !sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
   if (!ok) {
     Close();
-    values_.clear();
+    ForgetLoaded();
     if (readable && refusesWrites) {
       // The file itself refuses writes (a newer format, say). It is moved aside like a damaged
       // one, and what it held goes into the fresh store.
       MoveAside("cannot be written by this game (" + error + ")", true);
       for (const auto& [key, value] : stored) SetInt(key, value);
+      if (!remindersPending_) SetReminders(std::move(storedReminders));
+      std::string why;
+      if (!TakePackedReminders(why)) Log::Warning("preferences: reminders that do not read back whole are left behind (" + why + ")");
       return false;
     }
     if (readable) {
       values_ = std::move(stored);
+      if (!remindersPending_) reminders_ = std::move(storedReminders);
       readOnly_ = true;
       Log::Error("preferences: '" + path_ + "' cannot be written (" + error +
                  "); the stored progress is used, but changes made this run will not be kept");
+      std::string why;
+      if (!TakePackedReminders(why)) Log::Warning("preferences: reminders that do not read back whole are left out (" + why + ")");
       return false;
     }
     Log::Error("preferences: cannot open '" + path_ + "' for writing: " + error);
     return false;
+  }
+  // Reminders an older build packed into integers move into their table in one commit. Entries
+  // that do not read back whole make the file a bad one: it is kept aside with all it held, and
+  // the rest goes on in a fresh store.
+  if (HasPackedReminders(values_)) {
+    std::string why;
+    if (!TakePackedReminders(why)) {
+      Close();
+      std::map<std::string, int> kept;
+      kept.swap(values_);
+      std::vector<Reminder> keptReminders = reminders_;
+      pending_.clear();
+      clearPending_ = remindersPending_ = false;
+      reminders_.clear();
+      MoveAside("holds reminders in the older form that do not read back whole (" + why + ")", true);
+      for (const auto& [key, value] : kept) SetInt(key, value);
+      SetReminders(std::move(keptReminders));
+      return false;
+    }
+    CommitPending();
   }
   return true;
 }
@@ -215,12 +286,14 @@ bool Prefs::OpenReadOnly(std::string& error) {
   const bool ok = Check(FileUri(path_, "?immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, error, damaged);
   Close();
   if (!ok) {
-    values_.clear();
+    ForgetLoaded();
     return false;
   }
   readOnly_ = true;
   Log::Error("preferences: '" + path_ + "' cannot be written; the stored progress is used, but changes made this run "
              "will not be kept");
+  std::string why;
+  if (!TakePackedReminders(why)) Log::Warning("preferences: reminders that do not read back whole are left out (" + why + ")");
   return true;
 }
 
@@ -245,20 +318,57 @@ bool Prefs::Check(const std::string& uri, int openFlags, std::string& error, boo
   if (!table.empty() && table != "table") return error = "its prefs entry is a " + table + ", not a table", damaged = true, false;
   // Triggers, views or other tables are not ours: a trigger could undo what Save writes.
   if (!QueryText(db_, "SELECT type || ' ' || name FROM sqlite_schema WHERE NOT ((name = 'prefs' AND type = 'table') OR "
-                 "(name = 'sqlite_autoindex_prefs_1' AND type = 'index'))",
+                 "(name = 'sqlite_autoindex_prefs_1' AND type = 'index') OR (name = 'reminders' AND type = 'table'))",
                  foreign, error))
     return fail(false);
   if (!foreign.empty()) return error = "it holds a " + foreign + " this game did not make", damaged = true, false;
-  if (table.empty()) return true;  // a new store
+  std::string reminders;
+  if (!QueryText(db_, "SELECT sql FROM sqlite_schema WHERE name = 'reminders'", reminders, error)) return fail(false);
+  if (!reminders.empty() && reminders != "CREATE TABLE " + std::string(kRemindersTable))
+    return error = "its reminders table is not the one this game makes", damaged = true, false;
+  if (table.empty() && reminders.empty()) return true;  // a new store
   // A table made by something else may hold text where numbers belong.
-  if (!QueryText(db_, "SELECT key FROM prefs WHERE typeof(value) != 'integer' OR typeof(key) != 'text' LIMIT 1",
+  if (!table.empty() &&
+      !QueryText(db_, "SELECT key FROM prefs WHERE typeof(value) != 'integer' OR typeof(key) != 'text' LIMIT 1",
                  badRow, error))
     return fail(false);
   if (!badRow.empty()) return error = "a value that is not an integer", damaged = true, false;
-  return LoadAll(error) || fail(false);
+  return LoadAll(error, !table.empty(), !reminders.empty()) || fail(false);
 }
 
-bool Prefs::LoadAll(std::string& error) {
+bool Prefs::LoadAll(std::string& error, bool values, bool reminders) {
+  if (values && !LoadValues(error)) return false;
+  std::vector<Reminder> loaded;
+  if (reminders && !LoadReminders(loaded, error)) return false;
+  // A fresh store opened to take over a bad one's reminders keeps those.
+  if (!remindersPending_) reminders_ = std::move(loaded);
+  return true;
+}
+
+bool Prefs::LoadReminders(std::vector<Reminder>& out, std::string& error) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT id, fire_time, channel, title, body FROM reminders ORDER BY id", -1, &stmt,
+                         nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(db_);
+    return false;
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const sqlite3_int64 id = sqlite3_column_int64(stmt, 0);
+    if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max()) {
+      Log::Warning("preferences: a stored reminder's id " + std::to_string(id) + " is outside the integer range; it is ignored");
+      continue;
+    }
+    out.push_back({static_cast<int>(id), sqlite3_column_int64(stmt, 1), ColumnText(stmt, 2), ColumnText(stmt, 3),
+                   ColumnText(stmt, 4)});
+  }
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok) error = sqlite3_errmsg(db_);
+  sqlite3_finalize(stmt);
+  return ok;
+}
+
+bool Prefs::LoadValues(std::string& error) {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &stmt, nullptr) != SQLITE_OK) {
     error = sqlite3_errmsg(db_);
@@ -281,6 +391,19 @@ bool Prefs::LoadAll(std::string& error) {
   if (!ok) error = sqlite3_errmsg(db_);
   sqlite3_finalize(stmt);
   return ok;
+}
+
+bool Prefs::TakePackedReminders(std::string& error) {
+  if (!HasPackedReminders(values_)) return true;
+  const PackedReminders packed = ReadPackedReminders(values_);
+  for (const std::string& key : packed.keys) DeleteKey(key);
+  // Should a store hold both forms, the table's entry wins for an id.
+  std::vector<Reminder> merged = reminders_;
+  for (const Reminder& r : packed.whole)
+    if (std::none_of(merged.begin(), merged.end(), [&](const Reminder& m) { return m.id == r.id; })) merged.push_back(r);
+  SetReminders(std::move(merged));
+  error = packed.problem;
+  return packed.problem.empty();
 }
 
 bool Prefs::Upgrade() {
@@ -359,6 +482,16 @@ void Prefs::DeleteAll() {
   clearPending_ = true;
 }
 
+void Prefs::SetReminders(std::vector<Reminder> reminders) {
+  // By id, one entry per id: the table's key, so no commit can fail on a repeated one.
+  std::stable_sort(reminders.begin(), reminders.end(), [](const Reminder& a, const Reminder& b) { return a.id < b.id; });
+  reminders.erase(std::unique(reminders.begin(), reminders.end(), [](const Reminder& a, const Reminder& b) { return a.id == b.id; }),
+                  reminders.end());
+  if (reminders == reminders_ && !remindersPending_) return;
+  reminders_ = std::move(reminders);
+  remindersPending_ = true;
+}
+
 bool Prefs::Save() {
   if (interval_ <= 0.0) return CommitPending();
   if (hasUnsavedChanges()) requested_ = true;
@@ -391,12 +524,13 @@ bool Prefs::CommitPending() {
   if (!hasUnsavedChanges()) return true;
   if (!db_) {
     pending_.clear();
-    clearPending_ = false;
+    clearPending_ = remindersPending_ = false;
     return true;
   }
   std::string error;
   bool ok = Exec(db_, "BEGIN IMMEDIATE", &error);
   if (ok && clearPending_) ok = Exec(db_, "DELETE FROM prefs", &error);
+  if (ok && remindersPending_) ok = WriteReminders(db_, reminders_, error);
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* remove = nullptr;
   if (ok) {
@@ -434,9 +568,10 @@ bool Prefs::CommitPending() {
   failing_ = false;
   lastOk_ = true;
   ++serial_;
-  if (listener_) listener_(Commit{serial_, clearPending_, &pending_});
+  if (listener_) listener_(Commit{serial_, clearPending_, &pending_, remindersPending_ ? &reminders_ : nullptr});
   pending_.clear();
   clearPending_ = false;
+  remindersPending_ = false;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Persistent preferences: integers under string keys, kept in a SQLite file.
+// Persistent preferences: integers under string keys, kept in a SQLite file, and beside them the
+// reminders the notification service has scheduled, in a table of their own.
 //
 // Reads come from memory. Writes stay in memory until they are committed, in one transaction
 // each time: a crash at any moment keeps every value of the last completed commit and never
@@ -21,6 +22,13 @@
 //   passed since the previous commit. The game saves after nearly every coin, so this turns a
 //   burst of coins into one small commit. Flush() commits at once in either way.
 //
+// Reminders: the schedule is read at open and replaced as a whole by SetReminders; it is written
+// by the same commits as the values, in the same transaction. Stores from older builds kept it as
+// integers under "reminders.*" keys (texts four bytes per integer); the first open moves those into
+// the table and removes the keys in one commit. A store whose old entries do not read back whole
+// is moved aside like any bad file, and its values and the entries that did read go on in a fresh
+// store.
+//
 // Disk trouble (a full disk, a folder turned read-only): a failed commit keeps every change in
 // memory and is tried again at the next commit; the failure is logged once, and once more when
 // commits work again, however often the game saves meanwhile.
@@ -31,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -38,11 +47,23 @@ namespace engine {
 
 class Prefs {
  public:
+  /// A scheduled reminder as the store keeps it.
+  struct Reminder {
+    int id = 0;
+    int64_t fireTime = 0;  ///< local wall-clock seconds since 1970-01-01T00:00
+    std::string channel;
+    std::string title;
+    std::string body;
+    bool operator==(const Reminder&) const = default;
+  };
+
   /// One completed commit, for whoever reports on the store (the headless trace).
   struct Commit {
     uint64_t serial = 0;                                 ///< 1 for the run's first commit
     bool cleared = false;                                ///< every key was deleted first
     const std::map<std::string, std::optional<int>>* changes = nullptr;  ///< nullopt: deleted
+    /// Set only when the commit wrote the reminders: the schedule now stored.
+    const std::vector<Reminder>* reminders = nullptr;
   };
   using CommitListener = std::function<void(const Commit&)>;
 
@@ -58,7 +79,13 @@ class Prefs {
   void SetInt(const std::string& key, int value);
   bool HasKey(const std::string& key) const;
   void DeleteKey(const std::string& key);
+  /// Deletes every value; the reminders stay (they are the notification service's, not progress).
   void DeleteAll();
+
+  /// The stored reminders, by id.
+  const std::vector<Reminder>& reminders() const { return reminders_; }
+  /// Replaces the stored reminders (kept by id); written by the next commit.
+  void SetReminders(std::vector<Reminder> reminders);
   /// Immediate: commits every change since the last commit. Coalesced: asks for that commit.
   /// Returns false when the last commit tried failed (the changes are kept and tried again).
   bool Save();
@@ -85,7 +112,7 @@ class Prefs {
   const std::string& path() const { return path_; }
   /// Where a bad file was moved at open, or empty.
   const std::string& movedAsidePath() const { return movedAside_; }
-  bool hasUnsavedChanges() const { return clearPending_ || !pending_.empty(); }
+  bool hasUnsavedChanges() const { return clearPending_ || remindersPending_ || !pending_.empty(); }
   /// Changes the next commit will write (nullopt: deleted), and whether it deletes every key first.
   const std::map<std::string, std::optional<int>>& pending() const { return pending_; }
   bool clearsAll() const { return clearPending_; }
@@ -103,12 +130,21 @@ class Prefs {
   bool Check(const std::string& uri, int openFlags, std::string& error, bool& damaged);
   /// The stored values of a file that cannot be written, for this run only.
   bool OpenReadOnly(std::string& error);
-  bool LoadAll(std::string& error);
+  /// Loads the tables the file has.
+  bool LoadAll(std::string& error, bool values, bool reminders);
+  bool LoadValues(std::string& error);
+  bool LoadReminders(std::vector<Reminder>& out, std::string& error);
+  /// Moves reminders kept in the older packed form into the table (in memory; the caller commits).
+  /// False, with `error`, when an entry does not read back whole: every entry that did is kept.
+  bool TakePackedReminders(std::string& error);
   /// Brings a store written by older builds to the current layout, once per store; false when
   /// that failed (it only costs bytes, but the connection is best opened again).
   bool Upgrade();
   bool CommitPending();
   void Close();
+  /// Drops what a file that is not used after all has loaded (reminders carried over from a bad
+  /// file stay).
+  void ForgetLoaded();
   /// Renames the file (and its journal) out of the way; `valuesKept` when they go on in a new one.
   void MoveAside(const std::string& reason, bool valuesKept = false);
 
@@ -121,6 +157,8 @@ class Prefs {
   std::map<std::string, int> values_;                    ///< what reads see
   std::map<std::string, std::optional<int>> pending_;   ///< uncommitted writes; nullopt deletes
   bool clearPending_ = false;                            ///< DeleteAll since the last commit
+  std::vector<Reminder> reminders_;                      ///< what reads see, by id
+  bool remindersPending_ = false;                        ///< reminders_ differs from the file
   double interval_ = 0.0;                                ///< > 0: coalesced commits
   bool requested_ = false;                               ///< Save() asked for a commit
   std::optional<double> lastCommitTime_;                 ///< CommitDue's clock at the last commit

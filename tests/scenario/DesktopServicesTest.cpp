@@ -100,6 +100,28 @@ TEST(DesktopServices, TheNextStartCancelsTheRemindersTheLastRunScheduledAndTheyC
   EXPECT_EQ(events.front()["count"], 16) << "what the last run really left pending";
 }
 
+// A store left by a build that packed the reminders into integers: listed, then cancelled by the
+// next start, with the progress beside them untouched.
+TEST(DesktopServices, RemindersAnOlderBuildStoredAreListedAndCancelled) {
+  fs::remove_all(ScenarioDir("packed-reminders"));
+  fs::create_directories(PrefsFolderOf("packed-reminders"));
+  fs::copy_file(fs::path(HORDEWAY_SOURCE_DATA).parent_path() / "tests/fuzz/corpus/prefs/packed-reminders.sqlite3",
+                fs::path(PrefsFolderOf("packed-reminders")) / "prefs.sqlite3");
+  const GameRun list = RunGameAgain("packed-reminders", {"--reminders"});
+  ASSERT_EQ(list.exitStatus, 0) << list.output;
+  EXPECT_EQ(list.output,
+            "2 pending reminders\n"
+            "#1  2024-01-01T18:00:00  hordeway_channel  It's fun. \xf0\x9f\xa5\xb3 | Can you defeat zombies now?\n"
+            "#2  2024-01-02T08:00:00  hordeway_channel   | \n");
+  const GameRun next = RunGameAgain("packed-reminders", kShortRun);
+  ASSERT_EQ(next.exitStatus, 0) << next.output;
+  const std::vector<nlohmann::json> events = next.Events("notification");
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front()["event"], "cancelled");
+  EXPECT_EQ(events.front()["count"], 2);
+  EXPECT_EQ(next.records.back()["balance"], 340);
+}
+
 TEST(DesktopServices, AnalyticsEventsWaitInTheirOwnQueueWithTheirSession) {
   const std::string swipe =
       "{\"frame\": 20, \"event\": \"down\", \"nx\": 0.3, \"ny\": 0.3}\n"

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -38,6 +41,60 @@ LocalNotification Note(const std::string& title, const std::string& body, int ho
   return {title, body, MakeLocalDateTime(2024, 3, 1, hour, 30, 15), ""};
 }
 
+/// Writes `reminders` into `prefs` the way older builds kept them: integers under "reminders.*",
+/// texts four bytes per integer.
+void WritePackedReminders(Prefs& prefs, const std::vector<DesktopNotifications::Scheduled>& reminders, int nextId) {
+  auto text = [&](const std::string& key, const std::string& value) {
+    prefs.SetInt(key + ".bytes", static_cast<int>(value.size()));
+    for (size_t chunk = 0; chunk * 4 < value.size(); ++chunk) {
+      uint32_t packed = 0;
+      for (size_t b = 0; b < 4 && chunk * 4 + b < value.size(); ++b)
+        packed |= uint32_t(static_cast<unsigned char>(value[chunk * 4 + b])) << (8 * b);
+      int32_t asInt;
+      std::memcpy(&asInt, &packed, sizeof asInt);
+      prefs.SetInt(key + "." + std::to_string(chunk), asInt);
+    }
+  };
+  for (size_t i = 0; i < reminders.size(); ++i) {
+    const std::string key = "reminders." + std::to_string(i) + ".";
+    const auto day = std::chrono::floor<std::chrono::days>(reminders[i].notification.fireTime);
+    prefs.SetInt(key + "id", reminders[i].id);
+    prefs.SetInt(key + "day", static_cast<int>(day.time_since_epoch().count()));
+    prefs.SetInt(key + "second", static_cast<int>((reminders[i].notification.fireTime - day).count()));
+    text(key + "channel", reminders[i].channel);
+    text(key + "title", reminders[i].notification.title);
+    text(key + "body", reminders[i].notification.text);
+  }
+  prefs.SetInt("reminders.count", static_cast<int>(reminders.size()));
+  prefs.SetInt("reminders.nextId", nextId);
+}
+
+/// The keys of the "prefs" table of the file in `dir` that start with `prefix`, read with SQLite itself.
+int StoredKeys(const fs::path& file, const std::string& prefix) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs WHERE substr(key, 1, ?1) = ?2", -1, &stmt, nullptr);
+  sqlite3_bind_int(stmt, 1, static_cast<int>(prefix.size()));
+  sqlite3_bind_text(stmt, 2, prefix.c_str(), -1, SQLITE_TRANSIENT);
+  const int n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return n;
+}
+
+void ExpectSameReminders(const std::vector<DesktopNotifications::Scheduled>& got,
+                         const std::vector<DesktopNotifications::Scheduled>& want, const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].id, want[i].id) << what;
+    EXPECT_EQ(got[i].channel, want[i].channel) << what;
+    EXPECT_EQ(got[i].notification.title, want[i].notification.title) << what;
+    EXPECT_EQ(got[i].notification.text, want[i].notification.text) << what;
+    EXPECT_EQ(got[i].notification.fireTime, want[i].notification.fireTime) << what;
+  }
+}
+
 /// Collects the trace's "notification" events while it lives.
 struct NotificationEvents {
   NotificationEvents() {
@@ -67,14 +124,8 @@ TEST(DesktopNotificationsStore, TheNextRunRestoresAndCancelsWhatTheLastOneSchedu
   }
   Prefs prefs(dir.str());
   DesktopNotifications next(prefs);
-  ASSERT_EQ(next.pending.size(), scheduled.size());
-  for (size_t i = 0; i < scheduled.size(); ++i) {
-    EXPECT_EQ(next.pending[i].id, scheduled[i].id);
-    EXPECT_EQ(next.pending[i].channel, "hordeway_channel");
-    EXPECT_EQ(next.pending[i].notification.title, scheduled[i].notification.title);
-    EXPECT_EQ(next.pending[i].notification.text, scheduled[i].notification.text);
-    EXPECT_EQ(next.pending[i].notification.fireTime, scheduled[i].notification.fireTime);
-  }
+  ExpectSameReminders(next.pending, scheduled, "restored");
+  EXPECT_EQ(StoredKeys(dir.path / Prefs::kFileName, "reminders."), 1) << "only the next id is among the values";
   // Ids are never reused across runs.
   next.RegisterChannel({"hordeway_channel", "Default Channel", "For Generic notifications"});
   EXPECT_EQ(next.SendNotification(Note("a", "b", 1), "hordeway_channel"), scheduled.back().id + 1);
@@ -89,22 +140,92 @@ TEST(DesktopNotificationsStore, TheNextRunRestoresAndCancelsWhatTheLastOneSchedu
   ASSERT_TRUE(prefs.Save());
   Prefs reopened(dir.str());
   EXPECT_TRUE(DesktopNotifications(reopened).pending.empty());
-  EXPECT_FALSE(reopened.HasKey("reminders.0.id")) << "cancelling leaves no stale entries behind";
+  EXPECT_TRUE(reopened.reminders().empty()) << "cancelling leaves no stale entries behind";
 }
 
-TEST(DesktopNotificationsStore, AnEntryThatDoesNotReadBackWholeIsDroppedNotGuessed) {
-  Prefs prefs;
+// A store from a build that packed the schedule into integers: the first open moves it into the
+// reminders table and removes the old keys in one commit; later opens have nothing to move.
+TEST(DesktopNotificationsStore, RemindersInTheOlderPackedFormMoveIntoTheirTableOnce) {
+  Folder dir;
+  const std::vector<DesktopNotifications::Scheduled> old = {
+      {3, "hordeway_channel", Note("It's fun. 🥳", "Can you defeat zombies now?", 18)},
+      {4, "hordeway_channel", Note("", "", 6)},                        // empty texts
+      {5, "c", Note("abcd", std::string(4096, 'z'), 0)},              // a whole last chunk; the longest text
+      {9, "c", {"abcde", std::string("nul\0inside", 11), MakeLocalDateTime(1969, 12, 31, 23, 59, 59), ""}},
+  };
   {
-    DesktopNotifications service(prefs);
-    service.SendNotification(Note("one", "first", 8), "c");
-    service.SendNotification(Note("two", "second", 9), "c");
+    Prefs prefs(dir.str());
+    prefs.SetInt("currencyBalance", 900);
+    WritePackedReminders(prefs, old, 12);
+    ASSERT_TRUE(prefs.Save());
   }
-  prefs.DeleteKey("reminders.0.title.0");  // a chunk of the first title is gone
-  LogCapture log;
-  DesktopNotifications restored(prefs);
-  ASSERT_EQ(restored.pending.size(), 1u);
-  EXPECT_EQ(restored.pending[0].notification.title, "two");
-  EXPECT_EQ(log.Count("incomplete", LogLevel::Warning), 1);
+  const fs::path file = dir.path / Prefs::kFileName;
+  ASSERT_GT(StoredKeys(file, "reminders."), 20);
+  {
+    LogCapture log;
+    Prefs prefs(dir.str());
+    EXPECT_EQ(log.CountAtLeast(LogLevel::Warning), 0);
+    EXPECT_EQ(prefs.commits(), 1u) << "one transaction";
+    EXPECT_FALSE(prefs.hasUnsavedChanges());
+    EXPECT_EQ(StoredKeys(file, "reminders."), 1) << "the old keys are gone, the next id stays";
+    EXPECT_EQ(prefs.GetInt("currencyBalance"), 900);
+  }
+  Prefs prefs(dir.str());
+  EXPECT_EQ(prefs.commits(), 0u) << "nothing left to move";
+  DesktopNotifications service(prefs);
+  ExpectSameReminders(service.pending, old, "moved");
+  service.RegisterChannel({"c", "C", "c"});
+  EXPECT_EQ(service.SendNotification(Note("next", "one", 1), "c"), 12) << "ids go on from the stored next id";
+  NotificationEvents trace;
+  service.CancelAllNotifications();
+  ASSERT_EQ(trace.events.size(), 1u);
+  EXPECT_EQ(trace.events[0]["count"], 5);
+}
+
+// Older entries that do not read back whole: the file is a bad one, kept aside with all it held;
+// the values and the entries that did read go on in a fresh store.
+TEST(DesktopNotificationsStore, AStoreWhoseOlderRemindersDoNotReadBackIsMovedAsideLosingNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(Prefs&)> spoil;
+    std::vector<int> kept;  ///< ids of the entries that go on
+  };
+  const std::vector<Case> cases = {
+      {"a chunk of a title is gone", [](Prefs& p) { p.DeleteKey("reminders.0.title.0"); }, {2}},
+      {"the count says more than is stored", [](Prefs& p) { p.SetInt("reminders.count", 2'000'000'000); }, {1, 2}},
+      {"a key of no entry", [](Prefs& p) { p.SetInt("reminders.7.id", 70); }, {1, 2}},
+      {"a text longer than the form allows", [](Prefs& p) { p.SetInt("reminders.1.body.bytes", 5000); }, {1}},
+      {"two entries with one id", [](Prefs& p) { p.SetInt("reminders.1.id", 1); }, {1}},
+      {"a negative count", [](Prefs& p) { p.SetInt("reminders.count", -1); }, {}},
+  };
+  for (const Case& c : cases) {
+    Folder dir;
+    const std::vector<DesktopNotifications::Scheduled> old = {{1, "c", Note("one", "first", 8)},
+                                                               {2, "c", Note("two", "second", 9)}};
+    {
+      Prefs prefs(dir.str());
+      prefs.SetInt("currencyBalance", 900);
+      WritePackedReminders(prefs, old, 3);
+      c.spoil(prefs);
+      ASSERT_TRUE(prefs.Save());
+    }
+    {
+      LogCapture log;
+      Prefs prefs(dir.str());
+      ASSERT_FALSE(prefs.movedAsidePath().empty()) << c.what;
+      EXPECT_EQ(log.Count("reminders in the older form", LogLevel::Error), 1) << c.what;
+      EXPECT_EQ(log.CountAtLeast(LogLevel::Error), 1) << c.what;
+      EXPECT_GT(StoredKeys(prefs.movedAsidePath(), "reminders.0."), 0) << c.what << ": the bad file keeps its entries";
+    }
+    Prefs prefs(dir.str());
+    EXPECT_TRUE(prefs.movedAsidePath().empty()) << c.what;
+    EXPECT_EQ(prefs.GetInt("currencyBalance"), 900) << c.what;
+    EXPECT_EQ(prefs.GetInt("reminders.nextId"), 3) << c.what;
+    EXPECT_EQ(StoredKeys(dir.path / Prefs::kFileName, "reminders."), 1) << c.what;
+    std::vector<int> ids;
+    for (const Prefs::Reminder& r : prefs.reminders()) ids.push_back(r.id);
+    EXPECT_EQ(ids, c.kept) << c.what;
+  }
 }
 
 TEST(AnalyticsQueue, KeepsTheNewestEventsUpToItsCapacityAcrossRuns) {

@@ -121,6 +121,14 @@ TEST(Prefs, ADamagedStoreIsMovedAsideLoggedAndReplacedByDefaults) {
                       nullptr, nullptr);
          sqlite3_close(db);
        }},
+      {"a reminders table this game did not make",
+       [](const fs::path& f) {
+         sqlite3* db = nullptr;
+         sqlite3_open(f.c_str(), &db);
+         sqlite3_exec(db, "DROP TABLE reminders; CREATE TABLE reminders (id INTEGER PRIMARY KEY, fire_time, channel, "
+                      "title, body, CHECK (id < 0))", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       }},
       {"a trigger that would undo every save",
        [](const fs::path& f) {
          sqlite3* db = nullptr;

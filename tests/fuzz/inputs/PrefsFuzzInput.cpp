@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/platform/PackedReminders.h"
 #include "engine/platform/Prefs.h"
 #include "fuzz/inputs/FuzzInputs.h"
 
@@ -28,6 +29,8 @@ FuzzOutcome RunPrefsFuzzInput(const uint8_t* data, size_t size) {
   }
   FuzzOutcome outcome;
   std::map<std::string, int> seen;
+  std::vector<Prefs::Reminder> reminders;
+  const Prefs::Reminder added{1 << 30, -86400, "fuzz", "t\xc3\xa9", std::string("a\0b", 3)};
   {
     LogCapture capture;
     Prefs prefs(dir.string());
@@ -47,6 +50,14 @@ FuzzOutcome RunPrefsFuzzInput(const uint8_t* data, size_t size) {
       outcome = FuzzOutcome::Loaded;
     }
     seen = prefs.values();
+    if (HasPackedReminders(seen)) FuzzBroken("prefs", "reminders in the older form were left among the values");
+    reminders = prefs.reminders();
+    for (size_t i = 1; i < reminders.size(); ++i)
+      if (reminders[i - 1].id >= reminders[i].id) FuzzBroken("prefs", "the reminders do not read back one per id, by id");
+    // Whatever the file held, a new reminder is stored with the values in the same commit.
+    std::erase_if(reminders, [&](const Prefs::Reminder& r) { return r.id == added.id; });
+    reminders.push_back(added);
+    prefs.SetReminders(reminders);
     prefs.SetInt("fuzzWrote", 7);
     if (!prefs.Save()) FuzzBroken("prefs", "a store it opened refuses a write:" + said());
   }
@@ -56,5 +67,6 @@ FuzzOutcome RunPrefsFuzzInput(const uint8_t* data, size_t size) {
   if (again.GetInt("fuzzWrote") != 7) FuzzBroken("prefs", "a saved value was lost across a restart");
   for (const auto& [key, value] : seen)
     if (again.GetInt(key, value + 1) != value) FuzzBroken("prefs", "'" + key + "' changed across a restart");
+  if (again.reminders() != reminders) FuzzBroken("prefs", "the reminders changed across a restart");
   return outcome;
 }
