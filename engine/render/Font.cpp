@@ -10,7 +10,6 @@
 namespace engine {
 
 namespace {
-constexpr int kAtlasSize = 1024;
 
 bool EnsureTtf(std::string& error) {
   if (TTF_WasInit() > 0) return true;
@@ -50,9 +49,14 @@ std::string Font::BuiltinFile(const std::string& name) {
   return {};
 }
 
-std::shared_ptr<Font> Font::Open(const std::string& file, std::string& error) {
+std::shared_ptr<Font> Font::Open(const std::string& file, std::string& error, const FontRaster& raster) {
+  if (raster.pixelSize < 1 || raster.atlasSize < 4 * kSpread) {
+    error = "cannot open font '" + file + "': a raster of " + std::to_string(raster.pixelSize) + " pixels in an atlas of " +
+            std::to_string(raster.atlasSize) + " holds no glyph";
+    return nullptr;
+  }
   if (!EnsureTtf(error)) return nullptr;
-  TTF_Font* f = TTF_OpenFont(file.c_str(), kAtlasPixelSize);
+  TTF_Font* f = TTF_OpenFont(file.c_str(), raster.pixelSize);
   if (!f) {
     error = "cannot open font '" + file + "': " + TTF_GetError();
     return nullptr;
@@ -61,7 +65,8 @@ std::shared_ptr<Font> Font::Open(const std::string& file, std::string& error) {
   std::shared_ptr<Font> font(new Font());
   font->font_ = f;
   font->file_ = file;
-  font->atlas_ = std::make_unique<Texture>(kAtlasSize, kAtlasSize, TextureFormat::R8);
+  font->raster_ = raster;
+  font->atlas_ = std::make_unique<Texture>(raster.atlasSize, raster.atlasSize, TextureFormat::R8);
   std::fill(font->atlas_->pixels().begin(), font->atlas_->pixels().end(), 0);
   font->atlas_->repeat = false;
   font->lineHeight_ = static_cast<float>(TTF_FontLineSkip(f));
@@ -79,6 +84,24 @@ bool Font::Rasterise(uint32_t cp, Glyph& g) {
   g.advance = static_cast<float>(advance);
   g.ok = true;
   if (cp == ' ' || cp == '\t') return true;
+  const int atlasSize = raster_.atlasSize;
+  // The field spans the outline and a spread on each side. One larger than the atlas is refused
+  // before it is rendered: a damaged font's glyph can claim any size, and rendering it would take
+  // seconds and gigabytes for a glyph that could not be drawn anyway.
+  const int64_t fieldW = int64_t(maxx) - minx + 2 * kSpread, fieldH = int64_t(maxy) - miny + 2 * kSpread;
+  if (fieldW + 2 > atlasSize || fieldH + 2 > atlasSize) {
+    Log::Warning("font '" + file_ + "': character " + std::to_string(cp) + " is larger than the font atlas; it is not drawn");
+    return true;
+  }
+  // Nor is one that no longer fits the atlas: whatever the field's margins, it holds the glyph's
+  // own outline (its metrics are rounded outwards, hence the pixel of slack on each side).
+  const int64_t inkW = std::max<int64_t>(0, fieldW - 2 * kSpread - 2), inkH = std::max<int64_t>(0, fieldH - 2 * kSpread - 2);
+  const bool fitsShelf = shelfX_ + inkW + 1 <= atlasSize && shelfY_ + inkH + 1 <= atlasSize;
+  const bool fitsNewShelf = inkW + 2 <= atlasSize && int64_t(shelfY_) + shelfHeight_ + 1 + inkH + 1 <= atlasSize;
+  if (!fitsShelf && !fitsNewShelf) {
+    WarnAtlasFull();
+    return true;
+  }
   SDL_Surface* s = TTF_RenderGlyph32_Blended(font_, cp, SDL_Color{255, 255, 255, 255});
   if (!s) return true;  // nothing to draw, but it still advances
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -102,21 +125,20 @@ bool Font::Rasterise(uint32_t cp, Glyph& g) {
     return true;
   }
   const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-  if (w + 2 > kAtlasSize || h + 2 > kAtlasSize) {
+  if (w + 2 > atlasSize || h + 2 > atlasSize) {
     // Only a broken font draws a glyph larger than the whole atlas at this size.
     Log::Warning("font '" + file_ + "': character " + std::to_string(cp) + " is larger than the font atlas; it is not drawn");
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
     return true;
   }
-  if (shelfX_ + w + 1 > kAtlasSize) {
+  if (shelfX_ + w + 1 > atlasSize) {
     shelfX_ = 1;
     shelfY_ += shelfHeight_ + 1;
     shelfHeight_ = 0;
   }
-  if (shelfY_ + h + 1 > kAtlasSize) {
-    if (!atlasFullWarned_) Log::Warning("font atlas of '" + file_ + "' is full; further characters are not drawn");
-    atlasFullWarned_ = true;
+  if (shelfY_ + h + 1 > atlasSize) {
+    WarnAtlasFull();
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
     return true;
@@ -126,7 +148,7 @@ bool Font::Rasterise(uint32_t cp, Glyph& g) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int ax = shelfX_ + x, ay = shelfY_ + (h - 1 - y);
-      px[static_cast<size_t>(ay) * kAtlasSize + ax] = alpha(x0 + x, y0 + y);
+      px[static_cast<size_t>(ay) * atlasSize + ax] = alpha(x0 + x, y0 + y);
     }
   SDL_UnlockSurface(argb);
   SDL_FreeSurface(argb);
@@ -136,12 +158,17 @@ bool Font::Rasterise(uint32_t cp, Glyph& g) {
   const float top = ascent_ + kSpread - static_cast<float>(y0);
   g.offset = {left, top - h};
   g.size = {static_cast<float>(w), static_cast<float>(h)};
-  g.uvMin = {shelfX_ / float(kAtlasSize), shelfY_ / float(kAtlasSize)};
-  g.uvMax = {(shelfX_ + w) / float(kAtlasSize), (shelfY_ + h) / float(kAtlasSize)};
+  g.uvMin = {shelfX_ / float(atlasSize), shelfY_ / float(atlasSize)};
+  g.uvMax = {(shelfX_ + w) / float(atlasSize), (shelfY_ + h) / float(atlasSize)};
   shelfX_ += w + 1;
   shelfHeight_ = std::max(shelfHeight_, h);
   atlas_->MarkDirty();
   return true;
+}
+
+void Font::WarnAtlasFull() {
+  if (!atlasFullWarned_) Log::Warning("font atlas of '" + file_ + "' is full; further characters are not drawn");
+  atlasFullWarned_ = true;
 }
 
 const Font::Glyph& Font::GetGlyph(uint32_t cp) {
@@ -161,7 +188,7 @@ void Font::Layout(std::string_view utf8, float pixelSize, TextAlignment align, T
   out.quads.clear();
   out.size = {0, 0};
   out.lines = 0;
-  const float k = pixelSize / kAtlasPixelSize;
+  const float k = pixelSize / raster_.pixelSize;
   out.ascent = ascent_ * k;
   size_t i = 0;
   float baseline = 0;

@@ -36,20 +36,28 @@ struct TextLayout {
   int lines = 0;
 };
 
+/// How a font is rasterised into its atlas.
+struct FontRaster {
+  int pixelSize = 48;   ///< the size glyphs are rasterised at; every size is drawn from it
+  int atlasSize = 1024; ///< the atlas is this many pixels square
+};
+
 class Font {
  public:
   static constexpr const char* kAssetKind = "font";
-  /// Pixel size glyphs are rasterised at; every size is drawn from it.
-  static constexpr int kAtlasPixelSize = 48;
-  /// Distance-field spread in atlas pixels at kAtlasPixelSize.
+  /// Pixel size the game's fonts are rasterised at.
+  static constexpr int kAtlasPixelSize = FontRaster{}.pixelSize;
+  /// Distance-field spread in atlas pixels, whatever the size.
   static constexpr int kSpread = 8;
 
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  /// Opens a .ttf/.otf file; nullptr and `error` on failure.
-  static std::shared_ptr<Font> Open(const std::string& file, std::string& error);
+  /// Opens a .ttf/.otf file; nullptr and `error` on failure. A glyph whose field would not fit
+  /// the atlas is never rasterised (a damaged font can claim glyphs of any size), and draws as
+  /// nothing.
+  static std::shared_ptr<Font> Open(const std::string& file, std::string& error, const FontRaster& raster = {});
   /// The file of a built-in font name ("DejaVuSans", "DejaVuSans-Bold", "DejaVuSansMono"), or "".
   static std::string BuiltinFile(const std::string& name);
 
@@ -57,8 +65,9 @@ class Font {
   /// block. Characters the font lacks draw as '?'.
   void Layout(std::string_view utf8, float pixelSize, TextAlignment align, TextLayout& out);
   /// Line height and ascent at a pixel size.
-  float LineHeight(float pixelSize) const { return lineHeight_ * pixelSize / kAtlasPixelSize; }
-  float Ascent(float pixelSize) const { return ascent_ * pixelSize / kAtlasPixelSize; }
+  float LineHeight(float pixelSize) const { return lineHeight_ * pixelSize / raster_.pixelSize; }
+  float Ascent(float pixelSize) const { return ascent_ * pixelSize / raster_.pixelSize; }
+  const FontRaster& raster() const { return raster_; }
 
   /// One channel: distance outside the glyph, about 0.94 on its edge and 1 inside, 0 a spread away.
   const Texture& atlas() const { return *atlas_; }
@@ -75,9 +84,11 @@ class Font {
   };
   const Glyph& GetGlyph(uint32_t codepoint);
   bool Rasterise(uint32_t codepoint, Glyph& g);
+  void WarnAtlasFull();
 
   TTF_Font* font_ = nullptr;
   std::string file_;
+  FontRaster raster_;
   std::unique_ptr<Texture> atlas_;
   std::unordered_map<uint32_t, Glyph> glyphs_;
   int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;  ///< atlas packing cursor
