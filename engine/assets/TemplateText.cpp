@@ -331,7 +331,10 @@ class Writer {
       const int ra = a.first < 0 ? 1 << 20 : a.first, rb = b.first < 0 ? 1 << 20 : b.first;
       return ra < rb;
     });
-    for (const auto& [rank, key] : added) {
+    // Not a structured binding: clang 14 (the fuzz build) cannot capture one in the lambda below.
+    for (const auto& entry : added) {
+      const int rank = entry.first;
+      const std::string& key = entry.second;
       auto at = order.end();
       if (rank >= 0)
         at = std::find_if(order.begin(), order.end(), [&](const std::string& k) { return Rank(place, k, type) > rank; });
