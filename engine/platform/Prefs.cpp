@@ -311,7 +311,10 @@ bool Prefs::Check(const std::string& uri, int openFlags, std::string& error, boo
   sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_busy_timeout(db_, 2000);
   std::string check, table, foreign, badRow;
-  if (!QueryText(db_, "PRAGMA quick_check", check, error)) return fail(false);
+  // The full check, not the quick one: a tree whose keys are out of order passes the quick check,
+  // and there a delete can miss its row, so a removed key would come back at the next start. The
+  // store is small enough for the difference not to show.
+  if (!QueryText(db_, "PRAGMA integrity_check", check, error)) return fail(false);
   if (check != "ok") return error = check, damaged = true, false;
   if (!QueryText(db_, "SELECT type FROM sqlite_schema WHERE name = 'prefs'", table, error)) return fail(false);
   // SQLite goes by the schema's text, so an entry whose type says otherwise would hide the table.
