@@ -16,6 +16,7 @@ namespace {
 constexpr float kAngledHeading = 62.5f;  ///< degrees either side of straight
 constexpr float kGarbageDelay = 3.0f;    ///< seconds a node outside the window lingers
 constexpr size_t kRecentRoads = 2;       ///< a node may come twice in a row, never a third time
+constexpr size_t kLaidKept = 8;          ///< nodes of the road remembered, newest last
 }  // namespace
 
 void StartNode::DeclareFields(engine::Fields<StartNode>& f) {
@@ -70,7 +71,8 @@ void StartNode::NoteNodeInPlay() {
   RoadNode* node = gm->GetCurrentNode(0);
   if (!node || nodeInPlay == node) return;
   nodeInPlay = node;
-  for (const LaidNode& entry : laid) {
+  for (auto it = laid.rbegin(); it != laid.rend(); ++it) {
+    const LaidNode& entry = *it;
     if (entry.copy != node) continue;
     std::vector<engine::Ref<RoadNode>>& recent = gm->playerShared.recentRoads;
     recent.push_back(entry.from);
@@ -80,7 +82,11 @@ void StartNode::NoteNodeInPlay() {
 }
 
 void StartNode::Remember(RoadNode* node, const engine::Ref<RoadNode>& from) {
-  if (node) laid.push_back({node, from});
+  if (!node) return;
+  laid.push_back({node, from});
+  // The node in play is never more than two behind the newest, and the picker looks two back:
+  // a road played for hours keeps a few entries, not one per stage.
+  if (laid.size() > kLaidKept) laid.erase(laid.begin(), laid.end() - kLaidKept);
 }
 
 RoadNode* StartNode::TwiceInARow() const {

@@ -83,7 +83,7 @@ class StartNode : public engine::Component {
   /// Notes the node in play in the game manager's record of recent roads, once per node.
   void NoteNodeInPlay();
 
-  /// A node of this road and the template it was copied from, in road order.
+  /// The newest nodes of this road and the templates they were copied from, in road order.
   struct LaidNode {
     engine::Ref<RoadNode> copy;
     engine::Ref<RoadNode> from;
