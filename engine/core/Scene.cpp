@@ -279,9 +279,11 @@ void Scene::Sweep() {
   if (destroyQueue_.empty()) return;
 
   // Hooks first (they may destroy more), then drop the dead from every list, then free.
+  // The queue is swapped with a spare rather than moved out, so both keep their capacity.
   while (!destroyQueue_.empty()) {
-    std::vector<ObjectId> queue = std::move(destroyQueue_);
-    destroyQueue_.clear();
+    std::vector<ObjectId>& queue = destroying_;
+    queue.clear();
+    queue.swap(destroyQueue_);
     for (ObjectId id : queue) {
       Object* o = Object::Resolve(id);
       if (!o) continue;
@@ -391,8 +393,10 @@ std::vector<SceneObject*> Scene::Roots() const {
 // ---- the frame --------------------------------------------------------------------------------
 
 void Scene::RunStarts() {
-  std::vector<Component*> queue = std::move(startQueue_);
-  startQueue_.clear();
+  // Starts queued by a Start wait for the next frame; swapping keeps both buffers' capacity.
+  std::vector<Component*>& queue = starting_;
+  queue.clear();
+  queue.swap(startQueue_);
   for (Component* c : queue) {
     if (c->dying_) continue;
     c->startQueued_ = false;

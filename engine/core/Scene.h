@@ -212,7 +212,9 @@ class Scene {
   std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;  ///< every base type too
   std::vector<Component*> updateList_, lateUpdateList_, fixedUpdateList_, appList_;
   std::vector<Component*> startQueue_;
+  std::vector<Component*> starting_;  ///< the start queue being run
   std::vector<ObjectId> destroyQueue_;
+  std::vector<ObjectId> destroying_;  ///< the destroy queue being run
   struct TimedDestroy {
     double at;
     ObjectId id;
