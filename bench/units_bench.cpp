@@ -36,6 +36,7 @@ struct Result {
   double allocationsPerFrame = 0;
   double secondHalfAllocationsPerFrame = 0;
   int secondHalfDied = 0;
+  double allocationsPerSpawn = 0;
   int alive = 0;
   int died = 0;
 };
@@ -76,9 +77,13 @@ Result Run(int n, bool fight, int frames) {
   const engine::TemplateResult zombie = engine::Templates::Load("units/npc_red.json");
   if (!ally || !zombie) std::exit(1);
   // Deep rows: the march reaches no fortress and the fight goes on through the timed frames.
+  // What a new unit costs: its copy, and its start in the next frame (its body, its animator).
+  const uint64_t beforeSpawn = Allocations();
   Place(scene, gm, *ally.root, n, 1.0f, 4.0f / static_cast<float>(n / 10 + 1), 0.0f);
   if (fight) Place(scene, gm, *zombie.root, n / 4, 6.0f, 0.2f, 180.0f);
-  for (int i = 0; i < 10; ++i) scene.Tick(kFrame);
+  scene.Tick(kFrame);
+  const double perSpawn = static_cast<double>(Allocations() - beforeSpawn) / (n + (fight ? n / 4 : 0));
+  for (int i = 1; i < 10; ++i) scene.Tick(kFrame);
 
   const int placed = Alive(scene);
   const uint64_t before = Allocations();
@@ -95,6 +100,7 @@ Result Run(int n, bool fight, int frames) {
   const auto end = std::chrono::steady_clock::now();
   const uint64_t after = Allocations();
   Result r;
+  r.allocationsPerSpawn = perSpawn;
   r.msPerFrame = std::chrono::duration<double, std::milli>(end - start).count() / frames;
   r.allocationsPerFrame = static_cast<double>(after - before) / frames;
   r.secondHalfAllocationsPerFrame = static_cast<double>(after - half) / (frames - frames / 2);
@@ -133,10 +139,10 @@ int main(int argc, char** argv) {
       const Result r = Run(n, fight, frames);
       std::printf(
           "N=%d phase=%s ms_per_frame=%.3f allocs_per_frame=%.2f second_half_allocs_per_frame=%.2f units_left=%d died=%d "
-          "second_half_died=%d allocs_per_death=%.1f\n",
+          "second_half_died=%d allocs_per_death=%.1f allocs_per_spawn=%.1f\n",
           n, fight ? "fight" : "march", r.msPerFrame, r.allocationsPerFrame, r.secondHalfAllocationsPerFrame, r.alive, r.died,
           r.secondHalfDied,
-                  r.died > 0 ? r.allocationsPerFrame * frames / r.died : 0.0);
+                  r.died > 0 ? r.allocationsPerFrame * frames / r.died : 0.0, r.allocationsPerSpawn);
       std::fflush(stdout);
     }
   }
