@@ -24,8 +24,10 @@ Scene::~Scene() {
 
 // ---- creation ---------------------------------------------------------------------------------
 
-SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
-  auto owned = std::unique_ptr<SceneObject>(new SceneObject(this, std::move(name)));
+SceneObject& Scene::CreateObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent, 1); }
+
+SceneObject& Scene::NewObject(std::string name, Transform* parent, size_t componentSlots) {
+  auto owned = std::unique_ptr<SceneObject>(new SceneObject(this, std::move(name), componentSlots));
   SceneObject& obj = *owned;
   obj.serial_ = ++creationSerial_;
   obj.storeIndex_ = objects_.size();
@@ -110,7 +112,9 @@ void Scene::OnActiveChanged(SceneObject& root, bool wasActiveInHierarchy) {
 
 SceneObject& Scene::CopyTree(const SceneObject& source, Transform* parent, CopyContext::SortedMap& map,
                              std::vector<std::pair<const Component*, Component*>>& pairs) {
-  SceneObject& copy = CreateObject(source.name_, nullptr);
+  // A copy's lists get their final size at once rather than growing a step per component or child.
+  SceneObject& copy = NewObject(source.name_, nullptr, source.components_.size());
+  copy.transform_->children_.reserve(source.transform_->children().size());
   copy.tag_ = source.tag_;
   copy.layer_ = source.layer_;
   copy.activeSelf_ = source.activeSelf_;

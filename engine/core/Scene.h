@@ -159,6 +159,7 @@ class Scene {
   friend class Component;
   friend class Transform;
 
+  SceneObject& NewObject(std::string name, Transform* parent, size_t componentSlots);
   void Register(Component& c);
   void OnRenamed(SceneObject& o, const std::string& oldName);
   void AwakeAndEnable(Component& c);
