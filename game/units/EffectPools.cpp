@@ -22,7 +22,8 @@ EffectPools::Entry& EffectPools::EntryOf(const engine::SceneObject& model) {
   if (it != pools_.end()) return it->second;
   Entry& entry = pools_[key];
   // Only a loaded template stays as it is: a live object used as a model may change under us.
-  entry.poolable = model.isPrototype() && OnlyParticles(model);
+  // An inactive template makes inactive copies, which a pool could not tell from idle ones.
+  entry.poolable = model.isPrototype() && model.activeSelf() && OnlyParticles(model);
   if (entry.poolable) {
     entry.pool = std::make_unique<Pool>(
         [this](engine::SceneObject* from) { return from ? &scene().Instantiate(*from, position_, rotation_) : nullptr; },
