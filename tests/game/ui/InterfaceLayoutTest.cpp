@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -92,6 +93,18 @@ TEST(InterfaceLayout, TheWaitingSpinnerSitsInsideItsButtonClearOfTheAdvertLabel)
   }
 }
 
+TEST(InterfaceLayout, TheMessagePanelHoldsItsMessageAndCoversNoTitleOrStageIndicator) {
+  InterfaceFixture f;
+  for (const char* message : {"Could not connect to ad services", "Could not connect to google services!"}) {
+    f.ui->ShowErrorPanel(message);
+    f.Simulate(0.5f);  // past its pop
+    const engine::UiRect panel = ScreenRect(f, "MessagePanel");
+    EXPECT_TRUE(Inside(Ink(f, "MessagePanel/ErrorMessage"), panel)) << message;
+    EXPECT_TRUE(Apart(panel, ScreenRect(f, "Menu/Logo"))) << "over the title and its tagline";
+    EXPECT_TRUE(Apart(panel, ScreenRect(f, "Gameplay/Stages"))) << "over the stage indicator";
+  }
+}
+
 TEST(InterfaceLayout, TheVictorySparklesAreDrawnIntoTheirImageOnlyWhileTheVictoryShows) {
   InterfaceFixture f;
   RenderParticlesEffect* effect = f.At("SparkleRig").GetComponent<RenderParticlesEffect>();
@@ -118,6 +131,45 @@ TEST(InterfaceLayout, TheVictorySparklesAreDrawnIntoTheirImageOnlyWhileTheVictor
   EXPECT_EQ(imagePasses(), 1);
   f.Enter(GameStates::menu);
   EXPECT_EQ(imagePasses(), 0);
+}
+
+TEST(InterfaceLayout, TheVictorySparklesLookTheSameAtAnyWindowSize) {
+  // What the sparkle camera films, as points of its image: where each emitter sits and how far
+  // its particles reach. A canvas that scales with the window must not squeeze them together.
+  struct Seen {
+    std::vector<engine::Vec2> emitters;
+    float reach = 0;  ///< a particle's start size seen at the emitter's distance, in image pixels
+  };
+  auto film = [](engine::Vec2 screen) {
+    InterfaceFixture f(screen);
+    f.ui->ShowVictory(true);
+    f.Frames(2);
+    const engine::Camera& camera = *f.At("SparkleRig").GetComponent<engine::Camera>();
+    Seen seen;
+    std::vector<engine::ParticleSystem*> systems;
+    f.At("SparkleRig").GetComponentsInChildren(systems);
+    EXPECT_GE(systems.size(), 3u);
+    for (engine::ParticleSystem* ps : systems) {
+      const engine::Vec3 at = ps->transform().position();
+      const engine::Vec3 p = camera.WorldToScreenPoint(at);
+      seen.emitters.push_back({p.x, p.y});
+      const engine::Vec3 side = camera.WorldToScreenPoint(at + camera.transform().right() * ps->radius * ps->transform().lossyScale().x);
+      seen.reach = std::max(seen.reach, side.x - p.x);
+    }
+    return seen;
+  };
+  const Seen phone = film({1080, 1920});
+  ASSERT_FALSE(phone.emitters.empty());
+  EXPECT_GT(phone.emitters.back().x - phone.emitters.front().x, 0.5f * 768) << "the sparkles spread across the image";
+  for (const engine::Vec2 screen : {engine::Vec2{540, 960}, engine::Vec2{607, 1080}, engine::Vec2{1440, 2560}}) {
+    const Seen other = film(screen);
+    ASSERT_EQ(other.emitters.size(), phone.emitters.size());
+    for (size_t i = 0; i < phone.emitters.size(); ++i) {
+      EXPECT_NEAR(other.emitters[i].x, phone.emitters[i].x, 1.0f) << screen.x << "x" << screen.y;
+      EXPECT_NEAR(other.emitters[i].y, phone.emitters[i].y, 1.0f) << screen.x << "x" << screen.y;
+    }
+    EXPECT_NEAR(other.reach, phone.reach, 1.0f) << screen.x << "x" << screen.y;
+  }
 }
 
 TEST(InterfaceLayout, AParticleImageOfNoPixelsIsRefusedByName) {
