@@ -68,6 +68,13 @@ TEST(InterfaceLayout, SevenDigitPricesAndBalancesStayOnOneLineInsideTheirBadges)
       EXPECT_TRUE(Apart(Ink(f, at), ScreenRect(f, std::string(card) + "/Price/Coin"))) << shown << " runs over its coin";
     }
   }
+  for (const char* card : kCards) {
+    // The line under the level, drawn in bold so that it stays legible where the canvas is scaled down.
+    const std::string tab = std::string(card).substr(0, std::string(card).rfind('/'));
+    const std::string at = tab + "/Description";
+    EXPECT_EQ(f.At(at).GetComponent<engine::Text>()->layout().lines.size(), 1u) << at;
+    EXPECT_TRUE(Inside(Ink(f, at), ScreenRect(f, tab))) << at << " spills out of its card";
+  }
   for (const char* money : {"Menu/TopBar/CoinBadge/MenuMoneyText"}) {
     EXPECT_EQ(f.At(money).GetComponent<engine::Text>()->layout().lines.size(), 1u);
     EXPECT_TRUE(Inside(Ink(f, money), ScreenRect(f, "Menu/TopBar/CoinBadge")));
@@ -91,6 +98,18 @@ TEST(InterfaceLayout, TheWaitingSpinnerSitsInsideItsButtonClearOfTheAdvertLabel)
     EXPECT_TRUE(Apart(spinner, Ink(f, at + "/Ad/Free"))) << card;
     EXPECT_TRUE(Apart(spinner, ScreenRect(f, at + "/Ad/Badge"))) << card;
   }
+}
+
+TEST(InterfaceLayout, AnUpgradeAtItsCapReadsMaxWithoutACoin) {
+  InterfaceFixture f;
+  f.prefs.SetInt("fireRateLevel", f.economy->GetMaximumFireRateLevel());
+  f.gm->playerShared.currencyBalance = 9999999;
+  f.Enter(GameStates::menu);
+  f.Frames(1);
+  const std::string capped = kCards[0], open = kCards[1];
+  EXPECT_EQ(f.At(capped + "/Price/PriceText").GetComponent<engine::Text>()->text, "MAX");
+  EXPECT_FALSE(f.Shown(capped + "/Price/Coin"));
+  EXPECT_TRUE(f.Shown(open + "/Price/Coin")) << "a price keeps its coin";
 }
 
 TEST(InterfaceLayout, TheMessagePanelHoldsItsMessageAndCoversNoTitleOrStageIndicator) {
