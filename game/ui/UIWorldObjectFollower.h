@@ -28,8 +28,8 @@ class UIWorldObjectFollower : public engine::Component {
   void Display();
   void Disable();
 
-  /// Window pixels kept between what it draws and a strip reserved along the bottom, in canvas
-  /// units (scaled with the canvas): room for the widgets' drop shadows.
+  /// Room kept between what it draws and a strip reserved along the bottom, in canvas units
+  /// (window pixels once scaled with the canvas): the widgets' drop shadows reach that far.
   static constexpr float kReservedMargin = 12.0f;
 
  private:
