@@ -11,6 +11,7 @@
 #include "engine/core/Enum.h"
 #include "engine/ui/UiInput.h"
 #include "game/Boot.h"
+#include "game/automation/AdViewer.h"
 #include "game/automation/AutoPlayer.h"
 #include "game/core/GameManager.h"
 
@@ -46,7 +47,11 @@ int main(int argc, char** argv) {
     for (const auto& entry : EnumInfoOf(GameStates{}).entries) hooks.stateNames.push_back(entry.name);
     hooks.syncStates = {"victory", "defeat"};
     auto bot = std::make_shared<AutoPlayer>(hooks.pressButton);
-    hooks.autoplay = [bot](engine::Scene& scene) { bot->BeforeFrame(scene); };
+    // In a window an ad waits for someone to close it: the bot does, and plays on after it.
+    auto viewer = std::make_shared<AdViewer>();
+    hooks.autoplay = [bot, viewer](engine::Scene& scene) {
+      if (!viewer->BeforeFrame(scene)) bot->BeforeFrame(scene);
+    };
     hooks.rareButtons = {"MenuButton"};
   }
   app::Application application(std::move(options), std::move(hooks));
