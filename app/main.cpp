@@ -1,5 +1,6 @@
 // hordeway: the game in a window, or headless for tests and automation.
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "engine/ui/UiInput.h"
 #include "game/Boot.h"
 #include "game/automation/AutoPlayer.h"
+#include "game/automation/HumanPlayer.h"
 #include "game/core/GameManager.h"
 
 int main(int argc, char** argv) {
@@ -45,8 +47,16 @@ int main(int argc, char** argv) {
     };
     for (const auto& entry : EnumInfoOf(GameStates{}).entries) hooks.stateNames.push_back(entry.name);
     hooks.syncStates = {"victory", "defeat"};
-    auto bot = std::make_shared<AutoPlayer>(hooks.pressButton);
-    hooks.autoplay = [bot](engine::Scene& scene) { bot->BeforeFrame(scene); };
+    if (options.bot == "human") {
+      // The same seed plays the same game: the bot's noise comes from it too.
+      auto bot = std::make_shared<HumanPlayer>(
+          options.seedGiven ? options.seed
+                            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+      hooks.autoplay = [bot](engine::Scene& scene) { bot->BeforeFrame(scene); };
+    } else {
+      auto bot = std::make_shared<AutoPlayer>(hooks.pressButton);
+      hooks.autoplay = [bot](engine::Scene& scene) { bot->BeforeFrame(scene); };
+    }
     hooks.rareButtons = {"MenuButton"};
   }
   app::Application application(std::move(options), std::move(hooks));
