@@ -66,7 +66,9 @@ TEST(AdNetworks, WithoutFillTheSecondNetworkRetriesWithAGrowingBackOff) {
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(failures[i].e["network"], "AppLovin");
     EXPECT_DOUBLE_EQ(failures[i].e["retry"].get<double>(), expected[i]) << "failure " << i;
-    if (i > 0) EXPECT_NEAR(failures[i].t - failures[i - 1].t, expected[i - 1], 0.11) << "the retry after failure " << i - 1;
+    if (i > 0) {
+      EXPECT_NEAR(failures[i].t - failures[i - 1].t, expected[i - 1], 0.11) << "the retry after failure " << i - 1;
+    }
   }
 }
 
@@ -127,8 +129,11 @@ TEST(AdNetworks, ARewardedAdNotWatchedToItsEndOrFailingToShowPaysNothing) {
     ASSERT_EQ(run.exitStatus, 0) << c.name << "\n" << run.output;
     const std::vector<AdEvent> rewarded = AdEvents(run, "rewarded");
     EXPECT_EQ(AfterRequest(rewarded), c.events) << c.name;
-    for (const AdEvent& a : rewarded)
-      if (a.e["event"] == "requested") EXPECT_EQ(a.e["network"], c.network) << c.name;
+    for (const AdEvent& a : rewarded) {
+      if (a.e["event"] == "requested") {
+        EXPECT_EQ(a.e["network"], c.network) << c.name;
+      }
+    }
     EXPECT_EQ(run.output.find("Reward Received"), std::string::npos) << c.name << ": paid for an ad not watched";
   }
 }

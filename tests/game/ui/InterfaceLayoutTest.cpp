@@ -60,7 +60,7 @@ TEST(InterfaceLayout, SevenDigitPricesAndBalancesStayOnOneLineInsideTheirBadges)
     engine::Text& label = *f.At(at).GetComponent<engine::Text>();
     ASSERT_GE(label.text.size(), 5u) << card;
     // What the menu wrote, then seven digits, more than any level below the caps costs.
-    for (const std::string shown : {label.text, std::string("$1234567")}) {
+    for (const std::string& shown : {label.text, std::string("$1234567")}) {
       label.text = shown;
       EXPECT_EQ(label.layout().lines.size(), 1u) << shown << " wraps";
       EXPECT_TRUE(Inside(Ink(f, at), ScreenRect(f, card))) << shown << " spills out of its button";
