@@ -191,3 +191,23 @@ TEST(WholeGame, TheHumanBotPlaysTheSameGameFromTheSameSeed) {
     ASSERT_EQ(a.records[i].value("energy", -1), b.records[i].value("energy", -1)) << "frame record " << i;
   }
 }
+
+TEST(WholeGame, AfterADefeatTheBotFiresAgainOnTheRetry) {
+  // A boss the bot cannot beat yet with coins to spend: after the defeat the menu's upgrade
+  // cards stand where the bot's swipe starts, and the level starts before that swipe ends.
+  const GameRun run = RunGame("retry-fires", {"--seed", "1", "--fixed-dt", "0.02", "--seconds", "50", "--autoplay",
+                                              "--trace-every", "10", "--set-pref", "totalLevelCompleted=5",
+                                              "--set-pref", "currencyBalance=3000"});
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  bool defeated = false, backInPlay = false, firedAgain = false;
+  for (const json& r : run.records) {
+    for (const json& e : r.value("events", json::array())) {
+      if (e.value("type", "") != "state") continue;
+      if (e.value("state", "") == "defeat") defeated = true;
+      if (defeated && e.value("state", "") == "gameplay") backInPlay = true;
+    }
+    if (backInPlay && r.value("allied", 0) > 0) firedAgain = true;
+  }
+  ASSERT_TRUE(backInPlay) << "no retry; states: " << ::testing::PrintToString(run.States());
+  EXPECT_TRUE(firedAgain) << "the retried stage got no soldier";
+}
