@@ -77,6 +77,7 @@ bool HumanPlayer::PlayGesture(engine::Input& input) {
   if (gesture_.empty()) return false;
   const Step s = gesture_.front();
   gesture_.pop_front();
+  gestureBegun_ = !gesture_.empty();
   switch (s.kind) {
     case Step::Down: input.MouseDown(s.at); break;
     case Step::Move: input.MouseMove(s.at); break;
@@ -393,7 +394,9 @@ void HumanPlayer::BeforeFrame(engine::Scene& scene) {
   if (state != lastState_) {
     lastState_ = state;
     stateSince_ = Now();
-    gesture_.clear();
+    // A finger already on the glass finishes its stroke (the swipe that started the level lifts
+    // during the walk to the road); one not yet down thinks again on the new screen.
+    if (!gestureBegun_) gesture_.clear();
     pending_.clear();
     giantSeenAt_ = -1.0f;
     if (gm->gameState() != GameStates::gameplay) LiftFinger(input);

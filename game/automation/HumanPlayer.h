@@ -69,6 +69,7 @@ class HumanPlayer {
   float stateSince_ = 0.0f;
   float waitUntil_ = 0.0f;    ///< no new action before this
   std::deque<Step> gesture_;
+  bool gestureBegun_ = false;  ///< the gesture's first step has been played
 
   // Play.
   bool fingerDown_ = false;

@@ -196,7 +196,7 @@ TEST(WholeGame, AfterADefeatTheBotFiresAgainOnTheRetry) {
   // A boss the bot cannot beat yet with coins to spend: after the defeat the menu's upgrade
   // cards stand where the bot's swipe starts, and the level starts before that swipe ends.
   const GameRun run = RunGame("retry-fires", {"--seed", "1", "--fixed-dt", "0.02", "--seconds", "50", "--autoplay",
-                                              "--trace-every", "10", "--set-pref", "totalLevelCompleted=5",
+                                              "--trace-every", "10", "--set-pref", "totalLevelCompleted=59",
                                               "--set-pref", "currencyBalance=3000"});
   ASSERT_EQ(run.exitStatus, 0) << run.output;
   bool defeated = false, backInPlay = false, firedAgain = false;
