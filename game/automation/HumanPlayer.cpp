@@ -393,7 +393,6 @@ void HumanPlayer::BeforeFrame(engine::Scene& scene) {
   const int state = static_cast<int>(gm->gameState());
   if (state != lastState_) {
     lastState_ = state;
-    stateSince_ = Now();
     // A finger already on the glass finishes its stroke (the swipe that started the level lifts
     // during the walk to the road); one not yet down thinks again on the new screen.
     if (!gestureBegun_) gesture_.clear();

@@ -34,9 +34,6 @@ class HumanPlayer {
   std::string fireRateButton = "FireRateButton", giantPowerButton = "GiantPowerButton", rewardButton = "RewardButton";
   std::string inGameMenuButton = "MenuButton";
 
-  /// What the bot saw ahead at its last glance (for tests and the curious).
-  const std::vector<human::Feature>& lastFeatures() const { return features_; }
-
  private:
   /// A pointer gesture in progress: a click or a swipe, one step a frame.
   struct Step {
@@ -66,7 +63,6 @@ class HumanPlayer {
   engine::Random rng_;
   float clock_ = 0.0f;        ///< seconds the bot has been running (unscaled)
   int lastState_ = -1;
-  float stateSince_ = 0.0f;
   float waitUntil_ = 0.0f;    ///< no new action before this
   std::deque<Step> gesture_;
   bool gestureBegun_ = false;  ///< the gesture's first step has been played
