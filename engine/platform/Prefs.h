@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -108,6 +109,9 @@ class Prefs {
   /// that failed (it only costs bytes, but the connection is best opened again).
   bool Upgrade();
   bool CommitPending();
+  void SetPending(const std::string& key, std::optional<int> value);
+  /// Empties the uncommitted writes, keeping their entries for the next ones.
+  void ClearPending();
   void Close();
   /// Renames the file (and its journal) out of the way; `valuesKept` when they go on in a new one.
   void MoveAside(const std::string& reason, bool valuesKept = false);
@@ -120,6 +124,7 @@ class Prefs {
   bool upgradeTried_ = false;
   std::map<std::string, int> values_;                    ///< what reads see
   std::map<std::string, std::optional<int>> pending_;   ///< uncommitted writes; nullopt deletes
+  std::vector<std::map<std::string, std::optional<int>>::node_type> spareEntries_;  ///< reused by SetPending
   bool clearPending_ = false;                            ///< DeleteAll since the last commit
   double interval_ = 0.0;                                ///< > 0: coalesced commits
   bool requested_ = false;                               ///< Save() asked for a commit
