@@ -47,6 +47,9 @@ std::string UsageText() {
          "  --data DIR          read templates and assets from DIR (default: ../share/hordeway beside\n"
          "                      the program when installed, else the source tree's data/)\n"
          "  --autoplay          a simple bot plays: swipes, fires, steers, presses screen buttons\n"
+         "  --bot NAME          the bot --autoplay runs (implied by this option): simple (default), or\n"
+         "                      human: reacts late, aims roughly, avoids traps, shops between levels\n"
+         "                      through the screens' buttons, with its noise drawn from --seed\n"
          "  --monkey SEED       a chaos player presses random buttons, makes random strokes and loses\n"
          "                      the focus, reproducibly from SEED (with or without --autoplay)\n"
          "  --record FILE       write the player's input and each frame's time as an --input script\n"
@@ -120,6 +123,12 @@ Options ParseCommandLine(int argc, char** argv) {
       if (value(v) && (!ParseNumber(v, o.traceEvery) || o.traceEvery < 1))
         o.errors.push_back("--trace-every needs a count from 1, got '" + std::string(v) + "'");
     } else if (arg == "--autoplay") {
+      o.autoplay = true;
+    } else if (arg == "--bot") {
+      if (value(v)) {
+        if (v == "simple" || v == "human") o.bot = std::string(v);
+        else o.errors.push_back("--bot needs simple or human, got '" + std::string(v) + "'");
+      }
       o.autoplay = true;
     } else if (arg == "--monkey") {
       if (value(v) && !ParseNumber(v, o.monkeySeed)) o.errors.push_back("--monkey needs a whole number, got '" + std::string(v) + "'");

@@ -29,7 +29,8 @@ struct Options {
   bool fullscreen = false;
   bool vsync = true;
   bool inspector = false;           ///< the developer inspector open at start (window runs)
-  bool autoplay = false;            ///< a simple bot plays
+  bool autoplay = false;            ///< a bot plays
+  std::string bot = "simple";       ///< which: "simple", or "human" (plays and shops like a person)
   bool monkey = false;              ///< a chaos player presses, strokes and leaves the window at random
   uint64_t monkeySeed = 0;          ///< its seed
   std::string recordPath;           ///< the player's input written here as an input script

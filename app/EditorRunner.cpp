@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "app/GlWindow.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/Log.h"
@@ -203,7 +204,6 @@ int RunHeadless(EditorSession& session, const Options& options) {
 }
 
 int RunWindow(EditorSession& session, const Options& options) {
-  engine::Window window;
   engine::WindowOptions wo;
   wo.title = "Hordeway road editor - " + session.document().path();
   // A road is long and the panel wide: a landscape window unless told otherwise.
@@ -211,18 +211,13 @@ int RunWindow(EditorSession& session, const Options& options) {
   wo.height = options.windowHeight > 0 ? options.windowHeight : 800;
   wo.fullscreen = options.fullscreen;
   wo.vsync = options.vsync;
-  std::string error;
-  if (!window.Open(wo, error)) {
-    std::fprintf(stderr, "hordeway: %s\n(run under xvfb-run, or with SDL_VIDEODRIVER=offscreen)\n", error.c_str());
-    return 1;
-  }
+  GlWindow shown;
+  if (!shown.Open(wo)) return 1;
+  engine::Window& window = shown.window();
+  engine::GlRenderer& gl = shown.gl();
   int status = 0;
   {
-    engine::GlRenderer gl;
-    if (!gl.ok()) {
-      std::fprintf(stderr, "hordeway: %s\n", gl.error().c_str());
-      return 1;
-    }
+    std::string error;
     engine::RenderSystem::Of(session.editorScene()).SetBackend(&gl);
     session.playtestSceneCreated = [&gl](engine::Scene& s) { engine::RenderSystem::Of(s).SetBackend(&gl); };
     session.playtestSceneEnding = [](engine::Scene& s) { engine::RenderSystem::Of(s).SetBackend(nullptr); };
@@ -314,7 +309,6 @@ int RunWindow(EditorSession& session, const Options& options) {
       engine::Log::Warning("no screenshot: the window closed before the run's last frame (give --frames or --seconds)");
     engine::RenderSystem::Of(session.editorScene()).SetBackend(nullptr);
   }
-  window.Close();
   return status;
 }
 

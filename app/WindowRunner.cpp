@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/GlWindow.h"
 #include "app/WindowPlacement.h"
 #include "engine/assets/TemplateStore.h"
 #include "engine/core/Log.h"
@@ -22,7 +23,6 @@
 namespace app {
 
 int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& loop) {
-  engine::Window window;
   engine::WindowOptions options;
   options.width = run.width;
   options.height = run.height;
@@ -31,19 +31,12 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
   if (!run.placementFile.empty())
     if (const auto remembered = LoadWindowPlacement(run.placementFile))
       ApplyWindowPlacement(*remembered, run.width > 0 && run.height > 0, options);
-  std::string error;
-  if (!window.Open(options, error)) {
-    std::fprintf(stderr, "hordeway: %s\n(run with --headless, or under xvfb-run, or with SDL_VIDEODRIVER=offscreen)\n", error.c_str());
-    return 1;
-  }
+  GlWindow shown;
+  if (!shown.Open(options)) return 1;
+  engine::Window& window = shown.window();
+  engine::GlRenderer& gl = shown.gl();
   int status = 0;
   {
-    engine::GlRenderer gl;
-    if (!gl.ok()) {
-      std::fprintf(stderr, "hordeway: %s\n", gl.error().c_str());
-      return 1;
-    }
-    engine::Log::Info("drawing with OpenGL " + gl.glVersion());
     engine::RenderSystem& renderSystem = engine::RenderSystem::Of(scene);
     renderSystem.SetBackend(&gl);
     engine::Input& input = engine::Input::Of(scene);
@@ -156,7 +149,6 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
     renderSystem.RemoveOverlayDrawer(statsDrawer);
     renderSystem.SetBackend(nullptr);
   }
-  window.Close();
   return status;
 }
 

@@ -1,5 +1,6 @@
 // hordeway: the game in a window, or headless for tests and automation.
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -11,7 +12,9 @@
 #include "engine/core/Enum.h"
 #include "engine/ui/UiInput.h"
 #include "game/Boot.h"
+#include "game/automation/AdViewer.h"
 #include "game/automation/AutoPlayer.h"
+#include "game/automation/HumanPlayer.h"
 #include "game/core/GameManager.h"
 
 int main(int argc, char** argv) {
@@ -45,8 +48,22 @@ int main(int argc, char** argv) {
     };
     for (const auto& entry : EnumInfoOf(GameStates{}).entries) hooks.stateNames.push_back(entry.name);
     hooks.syncStates = {"victory", "defeat"};
-    auto bot = std::make_shared<AutoPlayer>(hooks.pressButton);
-    hooks.autoplay = [bot](engine::Scene& scene) { bot->BeforeFrame(scene); };
+    // In a window an ad waits for someone to close it: the bot does, and plays on after it.
+    auto viewer = std::make_shared<AdViewer>();
+    if (options.bot == "human") {
+      // The same seed plays the same game: the bot's noise comes from it too.
+      auto bot = std::make_shared<HumanPlayer>(
+          options.seedGiven ? options.seed
+                            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+      hooks.autoplay = [bot, viewer](engine::Scene& scene) {
+        if (!viewer->BeforeFrame(scene)) bot->BeforeFrame(scene);
+      };
+    } else {
+      auto bot = std::make_shared<AutoPlayer>(hooks.pressButton);
+      hooks.autoplay = [bot, viewer](engine::Scene& scene) {
+        if (!viewer->BeforeFrame(scene)) bot->BeforeFrame(scene);
+      };
+    }
     hooks.rareButtons = {"MenuButton"};
   }
   app::Application application(std::move(options), std::move(hooks));

@@ -4,9 +4,11 @@
 //
 //   units_bench [--n 100,500,2000] [--frames F]
 //
-// One line per N and phase: wall milliseconds per frame, operator-new calls per frame and, in the
-// fight, per unit that died. The march allocates nothing; the fight only for what it creates and
-// destroys (the death effects, the coin flights). Headless, the frame's draw plan is not built.
+// One line per N and phase: wall milliseconds per frame, operator-new calls per frame over all
+// the timed frames and over their second half, and, in the fight, per unit that died. The march
+// allocates nothing. In the fight the pools of death effects, coin flights and sequences fill up
+// during its first second, to as many as are alive at once; after that a death allocates only
+// when more die at once than ever before. Headless, the frame's draw plan is not built.
 
 #include <chrono>
 #include <cstdio>
@@ -32,6 +34,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 struct Result {
   double msPerFrame = 0;
   double allocationsPerFrame = 0;
+  double secondHalfAllocationsPerFrame = 0;
+  int secondHalfDied = 0;
+  double allocationsPerSpawn = 0;
   int alive = 0;
   int died = 0;
 };
@@ -51,6 +56,12 @@ void Place(engine::Scene& scene, GameManager& gm, const engine::SceneObject& uni
   }
 }
 
+int Alive(const engine::Scene& scene) {
+  int n = 0;
+  scene.ForEachObjectOfType<NPC>([&](NPC&) { ++n; });
+  return n;
+}
+
 Result Run(int n, bool fight, int frames) {
   engine::Prefs prefs;
   engine::SceneOptions options;
@@ -66,20 +77,36 @@ Result Run(int n, bool fight, int frames) {
   const engine::TemplateResult zombie = engine::Templates::Load("units/npc_red.json");
   if (!ally || !zombie) std::exit(1);
   // Deep rows: the march reaches no fortress and the fight goes on through the timed frames.
+  // What a new unit costs: its copy, and its start in the next frame (its body, its animator).
+  const uint64_t beforeSpawn = Allocations();
   Place(scene, gm, *ally.root, n, 1.0f, 4.0f / static_cast<float>(n / 10 + 1), 0.0f);
   if (fight) Place(scene, gm, *zombie.root, n / 4, 6.0f, 0.2f, 180.0f);
-  for (int i = 0; i < 10; ++i) scene.Tick(kFrame);
+  scene.Tick(kFrame);
+  const double perSpawn = static_cast<double>(Allocations() - beforeSpawn) / (n + (fight ? n / 4 : 0));
+  for (int i = 1; i < 10; ++i) scene.Tick(kFrame);
 
-  const int placed = static_cast<int>(scene.FindObjectsOfType<NPC>().size());
+  const int placed = Alive(scene);
   const uint64_t before = Allocations();
+  uint64_t half = before;
+  int aliveAtHalf = placed;
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) scene.Tick(kFrame);
+  for (int i = 0; i < frames; ++i) {
+    if (i == frames / 2) {
+      aliveAtHalf = Alive(scene);
+      half = Allocations();  // counting the units is no part of a frame
+    }
+    scene.Tick(kFrame);
+  }
   const auto end = std::chrono::steady_clock::now();
+  const uint64_t after = Allocations();
   Result r;
+  r.allocationsPerSpawn = perSpawn;
   r.msPerFrame = std::chrono::duration<double, std::milli>(end - start).count() / frames;
-  r.allocationsPerFrame = static_cast<double>(Allocations() - before) / frames;
-  r.alive = static_cast<int>(scene.FindObjectsOfType<NPC>().size());
+  r.allocationsPerFrame = static_cast<double>(after - before) / frames;
+  r.secondHalfAllocationsPerFrame = static_cast<double>(after - half) / (frames - frames / 2);
+  r.alive = Alive(scene);
   r.died = placed - r.alive;
+  r.secondHalfDied = aliveAtHalf - r.alive;
   return r;
 }
 
@@ -110,9 +137,12 @@ int main(int argc, char** argv) {
   for (int n : sizes) {
     for (bool fight : {false, true}) {
       const Result r = Run(n, fight, frames);
-      std::printf("N=%d phase=%s ms_per_frame=%.3f allocs_per_frame=%.2f units_left=%d died=%d allocs_per_death=%.1f\n", n,
-                  fight ? "fight" : "march", r.msPerFrame, r.allocationsPerFrame, r.alive, r.died,
-                  r.died > 0 ? r.allocationsPerFrame * frames / r.died : 0.0);
+      std::printf(
+          "N=%d phase=%s ms_per_frame=%.3f allocs_per_frame=%.2f second_half_allocs_per_frame=%.2f units_left=%d died=%d "
+          "second_half_died=%d allocs_per_death=%.1f allocs_per_spawn=%.1f\n",
+          n, fight ? "fight" : "march", r.msPerFrame, r.allocationsPerFrame, r.secondHalfAllocationsPerFrame, r.alive, r.died,
+          r.secondHalfDied,
+                  r.died > 0 ? r.allocationsPerFrame * frames / r.died : 0.0, r.allocationsPerSpawn);
       std::fflush(stdout);
     }
   }

@@ -27,6 +27,10 @@ uint8_t FullMask(int count) { return static_cast<uint8_t>((1u << count) - 1u); }
 
 // ---- lifecycle ----------------------------------------------------------------------------------
 
+Animator::~Animator() {
+  if (overrides_) std::erase(overrides_->users_, this);
+}
+
 void Animator::OnEnable() {
   if (restartOnEnable_) {
     restartOnEnable_ = false;
@@ -64,7 +68,7 @@ void Animator::OnCopied(const Component& source, const CopyContext& map) {
 // ---- controllers --------------------------------------------------------------------------------
 
 const AnimatorController* Animator::runtimeController() const {
-  if (overrides_ && overrides_->runtimeController()) return overrides_->runtimeController().get();
+  if (overridesBase_) return overridesBase_;
   return controller.get();
 }
 
@@ -87,13 +91,16 @@ bool Animator::Sync() {
     ResetMachine();
   }
   if (!running_) return false;
-  if (bound_ && overrides_ && overrides_->version() != overridesVersion_) Bind();
+  if (bound_ && overridesChanged_) Bind();
   return true;
 }
 
 void Animator::SetOverrideController(std::shared_ptr<AnimatorOverrideController> overrides) {
+  if (overrides_) std::erase(overrides_->users_, this);
   overrides_ = std::move(overrides);
-  overridesVersion_ = 0;
+  overridesBase_ = overrides_ ? overrides_->runtimeController().get() : nullptr;
+  if (overrides_) overrides_->users_.push_back(this);
+  overridesChanged_ = overrides_ != nullptr;
   if (bound_ && runtimeController() == running_.get()) Bind();  // same machine: only clips change
 }
 
@@ -208,7 +215,7 @@ void Animator::Bind() {
       const float r = ch < slots_[i].count ? slots_[i].rest[ch] : 0.0f;
       rest_[i * kStride + ch] = pose_[i * kStride + ch] = snapshot_[i * kStride + ch] = r;
     }
-  overridesVersion_ = overrides_ ? overrides_->version() : 0;
+  overridesChanged_ = false;
   seededRest_.clear();
   bound_ = true;
   if (rebinding && current_.state >= 0 && stateClips_[current_.state].clip.get() != playing) current_.time = 0.0f;

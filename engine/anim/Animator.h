@@ -29,6 +29,7 @@ class Animator final : public Component {
   HW_COMPONENT(Animator, Component)
  public:
   static void DeclareFields(Fields<Animator>& f);
+  ~Animator() override;
 
   AssetRef<AnimatorController> controller;  ///< the state machine; set at run time, it takes over at the next frame
   float speed = 1.0f;                       ///< multiplies time; 0 holds the pose (transitions may still fire)
@@ -82,6 +83,7 @@ class Animator final : public Component {
 
  private:
   friend class AnimatorSystem;
+  friend class AnimatorOverrideController;
 
   struct Slot {
     Component* target = nullptr;        ///< checked against `targetId` before each use
@@ -135,7 +137,10 @@ class Animator final : public Component {
 
   std::shared_ptr<const AnimatorController> running_;
   std::shared_ptr<AnimatorOverrideController> overrides_;
-  uint64_t overridesVersion_ = 0;  ///< of overrides_ when last bound; 0 forces a refresh
+  /// overrides_'s controller, which an override controller keeps for life: read here every
+  /// frame without reaching into the overrides.
+  const AnimatorController* overridesBase_ = nullptr;
+  bool overridesChanged_ = false;  ///< overrides_ changed since last bound (they tell us)
   std::vector<AnimatorValue> params_;
 
   std::vector<Slot> slots_;

@@ -1,5 +1,6 @@
 #include "engine/anim/AnimatorOverrideController.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -25,11 +26,13 @@ void AnimatorOverrideController::Set(std::string_view slot, std::shared_ptr<cons
     if (held == clip) return;
     held = std::move(clip);
     ++version_;
+    for (Animator* user : users_) user->overridesChanged_ = true;
     return;
   }
   if (!clip) return;
   slots_.emplace_back(std::string(slot), std::move(clip));
   ++version_;
+  for (Animator* user : users_) user->overridesChanged_ = true;
 }
 
 const std::shared_ptr<const AnimationClip>& AnimatorOverrideController::Get(std::string_view slot) const {

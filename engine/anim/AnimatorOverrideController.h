@@ -21,6 +21,8 @@
 
 namespace engine {
 
+class Animator;
+
 class AnimatorOverrideController {
  public:
   explicit AnimatorOverrideController(std::shared_ptr<const AnimatorController> base);
@@ -40,8 +42,12 @@ class AnimatorOverrideController {
 
  private:
   std::shared_ptr<const AnimatorController> base_;
+  friend class Animator;
   std::vector<std::pair<std::string, std::shared_ptr<const AnimationClip>>> slots_;
   uint64_t version_ = 1;
+  /// Animators running these overrides, told of every change: they need not look here each
+  /// frame to find out.
+  std::vector<Animator*> users_;
 };
 
 }  // namespace engine

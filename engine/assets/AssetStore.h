@@ -42,18 +42,26 @@ template <class T>
 class AssetRef {
  public:
   AssetRef() = default;
-  AssetRef(std::shared_ptr<T> asset, std::string path) : asset_(std::move(asset)), path_(std::move(path)) {}
+  AssetRef(std::shared_ptr<T> asset, std::string path)
+      : asset_(std::move(asset)), path_(path.empty() ? nullptr : std::make_shared<const std::string>(std::move(path))) {}
   T* get() const { return asset_.get(); }
   T* operator->() const { return asset_.get(); }
   T& operator*() const { return *asset_; }
   explicit operator bool() const { return static_cast<bool>(asset_); }
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return path_ ? *path_ : NoPath(); }
   const std::shared_ptr<T>& shared() const { return asset_; }
   bool operator==(const AssetRef& o) const { return asset_ == o.asset_; }
 
  private:
+  static const std::string& NoPath() {
+    static const std::string none;
+    return none;
+  }
+
   std::shared_ptr<T> asset_;
-  std::string path_;  ///< how the data named it; empty for assets made in code
+  // How the data named it; none for assets made in code. Shared, not copied: every copy of a
+  // unit copies its clips and materials, and a path string of its own would be an allocation.
+  std::shared_ptr<const std::string> path_;
 };
 
 /// Assets are written as their data path (or a built-in name such as "box"); null, or "", is

@@ -24,8 +24,10 @@ Scene::~Scene() {
 
 // ---- creation ---------------------------------------------------------------------------------
 
-SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
-  auto owned = std::unique_ptr<SceneObject>(new SceneObject(this, std::move(name)));
+SceneObject& Scene::CreateObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent, 1); }
+
+SceneObject& Scene::NewObject(std::string name, Transform* parent, size_t componentSlots) {
+  auto owned = std::unique_ptr<SceneObject>(new SceneObject(this, std::move(name), componentSlots));
   SceneObject& obj = *owned;
   obj.serial_ = ++creationSerial_;
   obj.storeIndex_ = objects_.size();
@@ -110,7 +112,9 @@ void Scene::OnActiveChanged(SceneObject& root, bool wasActiveInHierarchy) {
 
 SceneObject& Scene::CopyTree(const SceneObject& source, Transform* parent, CopyContext::SortedMap& map,
                              std::vector<std::pair<const Component*, Component*>>& pairs) {
-  SceneObject& copy = CreateObject(source.name_, nullptr);
+  // A copy's lists get their final size at once rather than growing a step per component or child.
+  SceneObject& copy = NewObject(source.name_, nullptr, source.components_.size());
+  copy.transform_->children_.reserve(source.transform_->children().size());
   copy.tag_ = source.tag_;
   copy.layer_ = source.layer_;
   copy.activeSelf_ = source.activeSelf_;
@@ -279,9 +283,11 @@ void Scene::Sweep() {
   if (destroyQueue_.empty()) return;
 
   // Hooks first (they may destroy more), then drop the dead from every list, then free.
+  // The queue is swapped with a spare rather than moved out, so both keep their capacity.
   while (!destroyQueue_.empty()) {
-    std::vector<ObjectId> queue = std::move(destroyQueue_);
-    destroyQueue_.clear();
+    std::vector<ObjectId>& queue = destroying_;
+    queue.clear();
+    queue.swap(destroyQueue_);
     for (ObjectId id : queue) {
       Object* o = Object::Resolve(id);
       if (!o) continue;
@@ -391,8 +397,10 @@ std::vector<SceneObject*> Scene::Roots() const {
 // ---- the frame --------------------------------------------------------------------------------
 
 void Scene::RunStarts() {
-  std::vector<Component*> queue = std::move(startQueue_);
-  startQueue_.clear();
+  // Starts queued by a Start wait for the next frame; swapping keeps both buffers' capacity.
+  std::vector<Component*>& queue = starting_;
+  queue.clear();
+  queue.swap(startQueue_);
   for (Component* c : queue) {
     if (c->dying_) continue;
     c->startQueued_ = false;

@@ -159,6 +159,7 @@ class Scene {
   friend class Component;
   friend class Transform;
 
+  SceneObject& NewObject(std::string name, Transform* parent, size_t componentSlots);
   void Register(Component& c);
   void OnRenamed(SceneObject& o, const std::string& oldName);
   void AwakeAndEnable(Component& c);
@@ -212,7 +213,9 @@ class Scene {
   std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;  ///< every base type too
   std::vector<Component*> updateList_, lateUpdateList_, fixedUpdateList_, appList_;
   std::vector<Component*> startQueue_;
+  std::vector<Component*> starting_;  ///< the start queue being run
   std::vector<ObjectId> destroyQueue_;
+  std::vector<ObjectId> destroying_;  ///< the destroy queue being run
   struct TimedDestroy {
     double at;
     ObjectId id;

@@ -17,7 +17,8 @@ const TypeInfo& SceneObject::StaticType() {
   return info;
 }
 
-SceneObject::SceneObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {
+SceneObject::SceneObject(Scene* scene, std::string name, size_t componentSlots) : scene_(scene), name_(std::move(name)) {
+  components_.reserve(componentSlots);
   auto transform = std::make_unique<Transform>();
   transform->owner_ = this;
   transform->awake_ = true;  // the transform has no behaviour; it is never queued for hooks

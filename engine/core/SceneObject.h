@@ -81,7 +81,8 @@ class SceneObject final : public Object {
   friend class Transform;
   friend class Component;
 
-  SceneObject(Scene* scene, std::string name);
+  /// `componentSlots`: room made at once for that many components, the Transform included.
+  SceneObject(Scene* scene, std::string name, size_t componentSlots = 1);
   void AttachComponent(std::unique_ptr<Component> component, const TypeInfo& type);
   void RefreshActiveInHierarchy(bool parentActive);
 

@@ -16,6 +16,7 @@
 // references (Ref<T>) to other objects and checks them after every wait.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -39,6 +40,10 @@ class Sequence {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames come from a per-thread cache of freed frames of the same size class: a sequence
+    // started per coin or per hit then costs no heap allocation once the cache has warmed up.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -119,14 +124,14 @@ struct EndOfFrame : detail::WaitBase {
 /// Resumes in the first frame (from the next one on) in which `condition` is true.
 struct WaitUntil : detail::WaitBase {
   explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
-  std::function<bool()> condition;
+  mutable std::function<bool()> condition;  ///< handed over to the scheduler when awaited
   void await_suspend(Sequence::Handle h) const;
 };
 
 /// Resumes in the first frame (from the next one on) in which `condition` is false.
 struct WaitWhile : detail::WaitBase {
   explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}
-  std::function<bool()> condition;
+  mutable std::function<bool()> condition;  ///< handed over to the scheduler when awaited
   void await_suspend(Sequence::Handle h) const;
 };
 

@@ -42,11 +42,76 @@ void WaitForSecondsRealtime::await_suspend(Sequence::Handle h) const {
 }
 void EndOfFrame::await_suspend(Sequence::Handle h) const { h.promise().state->runner->WaitEndOfFrame(*h.promise().state); }
 void WaitUntil::await_suspend(Sequence::Handle h) const {
-  h.promise().state->runner->WaitCondition(*h.promise().state, condition, true);
+  h.promise().state->runner->WaitCondition(*h.promise().state, std::move(condition), true);
 }
 void WaitWhile::await_suspend(Sequence::Handle h) const {
-  h.promise().state->runner->WaitCondition(*h.promise().state, condition, false);
+  h.promise().state->runner->WaitCondition(*h.promise().state, std::move(condition), false);
 }
+
+// ---- coroutine frames -------------------------------------------------------------------------
+
+namespace {
+// Frames are cached by size class of kFrameGrain bytes; larger frames go to the heap directly.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 32;
+
+// Set once this thread's cache is gone (thread exit, or the end of the program for the main
+// thread), so a sequence destroyed later still frees its frame.
+thread_local bool tFramesGone = false;
+
+struct FrameCache {
+  std::vector<void*> free[kFrameClasses];
+  ~FrameCache() {
+    tFramesGone = true;
+    for (std::vector<void*>& list : free)
+      for (void* frame : list) ::operator delete(frame);
+  }
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCacheFrames = false;  // let the sanitizer see every frame's use after its end
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kCacheFrames = false;
+#else
+constexpr bool kCacheFrames = true;
+#endif
+#else
+constexpr bool kCacheFrames = true;
+#endif
+
+// Scenes run on the thread that made them; a frame freed on another thread simply joins that
+// thread's cache, since every cached block is plain heap memory of its class's size.
+thread_local FrameCache tFrames;
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }
+}  // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+  const std::size_t c = FrameClass(size);
+  if (!kCacheFrames || c >= kFrameClasses || tFramesGone) return ::operator new(c < kFrameClasses ? c * kFrameGrain : size);
+  std::vector<void*>& list = tFrames.free[c];
+  if (list.empty()) return ::operator new(c * kFrameGrain);
+  void* frame = list.back();
+  list.pop_back();
+  return frame;
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t c = FrameClass(size);
+  if (!kCacheFrames || c >= kFrameClasses || tFramesGone) {
+    ::operator delete(frame);
+    return;
+  }
+  std::vector<void*>& list = tFrames.free[c];
+  try {
+    list.push_back(frame);
+  } catch (...) {
+    ::operator delete(frame);
+  }
+}
+
+// ---- the runner -------------------------------------------------------------------------------
 
 SequenceRunner::~SequenceRunner() {
   for (auto& s : states_) {
@@ -55,16 +120,32 @@ SequenceRunner::~SequenceRunner() {
   }
 }
 
+std::unique_ptr<SequenceState> SequenceRunner::TakeState() {
+  if (spare_.empty()) return std::make_unique<SequenceState>();
+  std::unique_ptr<SequenceState> state = std::move(spare_.back());
+  spare_.pop_back();
+  std::string name = std::move(state->name);  // keeps its buffer for the next delayed call's name
+  name.clear();
+  *state = SequenceState{};
+  state->name = std::move(name);
+  return state;
+}
+
+SequenceState* SequenceRunner::Find(uint64_t serial) const {
+  auto it = std::lower_bound(states_.begin(), states_.end(), serial,
+                             [](const std::unique_ptr<SequenceState>& s, uint64_t id) { return s->serial < id; });
+  return it != states_.end() && (*it)->serial == serial ? it->get() : nullptr;
+}
+
 SequenceState* SequenceRunner::Create(Component& owner, Sequence::Handle handle, std::string name) {
-  auto state = std::make_unique<SequenceState>();
+  std::unique_ptr<SequenceState> state = TakeState();
   state->handle = handle;
   state->runner = this;
   state->owner = &owner;
   state->serial = nextSerial_++;
-  state->name = std::move(name);
+  if (!name.empty()) state->name = std::move(name);
   handle.promise().state = state.get();
   SequenceState* raw = state.get();
-  bySerial_[raw->serial] = raw;
   states_.push_back(std::move(state));
   owner.sequences_.push_back(raw);
   return raw;
@@ -151,8 +232,8 @@ void SequenceRunner::DetachFromOwner(SequenceState& s) {
 }
 
 void SequenceRunner::Stop(SequenceId id) {
-  auto it = bySerial_.find(id.serial);
-  if (it != bySerial_.end() && it->second->handle && !it->second->stopped) MarkStopped(*it->second);
+  SequenceState* s = Find(id.serial);
+  if (s && s->handle && !s->stopped) MarkStopped(*s);
 }
 
 void SequenceRunner::StopAll(Component& owner) {
@@ -167,8 +248,8 @@ void SequenceRunner::StopNamed(Component& owner, const std::string& name) {
 }
 
 bool SequenceRunner::IsRunning(SequenceId id) const {
-  auto it = bySerial_.find(id.serial);
-  return it != bySerial_.end() && it->second->handle && !it->second->stopped;
+  const SequenceState* s = Find(id.serial);
+  return s && s->handle && !s->stopped;
 }
 
 bool SequenceRunner::HasNamed(const Component& owner, const std::string& name) const {
@@ -258,12 +339,18 @@ void SequenceRunner::Cleanup() {
   if (!needsCleanup_) return;
   needsCleanup_ = false;
   // Ended states have no parent or child links left (Finish and MarkStopped cut them); keep
-  // those still on the call stack.
-  std::erase_if(states_, [this](const std::unique_ptr<SequenceState>& s) {
-    if (s->handle || s->running) return false;
-    bySerial_.erase(s->serial);
-    return true;
-  });
+  // those still on the call stack. The ended ones become spares, the live keep their order.
+  size_t kept = 0;
+  for (size_t i = 0; i < states_.size(); ++i) {
+    if (states_[i]->handle || states_[i]->running) {
+      if (kept != i) states_[kept] = std::move(states_[i]);
+      ++kept;
+    } else {
+      states_[i]->condition = nullptr;  // what a wait captured goes now, not at the next start
+      spare_.push_back(std::move(states_[i]));
+    }
+  }
+  states_.resize(kept);
 }
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Sequence.h"
@@ -73,9 +72,14 @@ class SequenceRunner {
   void Cleanup();
   bool IsReady(const SequenceState& s) const;
 
+  /// The state of a live sequence with that serial, or none.
+  SequenceState* Find(uint64_t serial) const;
+  /// A state from the spares (or a new one), with every field as a new state has it.
+  std::unique_ptr<SequenceState> TakeState();
+
   const Time& time_;
-  std::vector<std::unique_ptr<SequenceState>> states_;  ///< in start order
-  std::unordered_map<uint64_t, SequenceState*> bySerial_;  ///< live states by SequenceId
+  std::vector<std::unique_ptr<SequenceState>> states_;  ///< in start order, so by rising serial
+  std::vector<std::unique_ptr<SequenceState>> spare_;   ///< ended states, reused by the next starts
   uint64_t nextSerial_ = 1;
   bool needsCleanup_ = false;
   bool inEndOfFrame_ = false;

@@ -38,7 +38,9 @@ void Transform::MarkDirty() {
   if (dirty_) return;
   dirty_ = true;
   ++version_;
+  if (childrenDirty_) return;
   for (Transform* child : children_) child->MarkDirty();
+  childrenDirty_ = true;
 }
 
 void Transform::UpdateWorld() const {
@@ -54,6 +56,7 @@ void Transform::UpdateWorld() const {
     worldRotation_ = localRotation_;
   }
   dirty_ = false;
+  if (parent_) parent_->childrenDirty_ = false;
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {

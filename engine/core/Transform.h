@@ -100,6 +100,10 @@ class Transform final : public Component {
   mutable Mat4 world_{1.0f};           ///< local-to-world, valid when !dirty_
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;           ///< invariant: a dirty transform has only dirty descendants
+  /// Every child is dirty (so every descendant is): marking this one dirty again need not visit
+  /// them. Cleared when a child's world values are rebuilt. A unit moved every frame then
+  /// touches its own transform only, not its model's.
+  mutable bool childrenDirty_ = false;
   uint64_t version_ = 1;
 };
 

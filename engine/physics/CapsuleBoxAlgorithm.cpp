@@ -1,5 +1,6 @@
 #include "engine/physics/CapsuleBoxAlgorithm.h"
 
+#include <algorithm>
 #include <new>
 
 namespace engine::detail {
@@ -24,17 +25,34 @@ class CapsuleBoxAlgorithm final : public btCollisionAlgorithm {
       inner_->getAllContactManifolds(scratch);
       if (scratch.size() == 1) manifold_ = scratch[0];
     }
-    // A pair in contact keeps its points refreshed by Bullet's test; only an empty pair that is
-    // clearly apart is left as it is.
-    if (manifold_ && manifold_->getNumContacts() == 0) {
-      const bool capsuleFirst = body0->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
-      const btCollisionObjectWrapper* c = capsuleFirst ? body0 : body1;
-      const btCollisionObjectWrapper* b = capsuleFirst ? body1 : body0;
-      const auto* capsule = static_cast<const btCapsuleShape*>(c->getCollisionShape());
-      const auto* box = static_cast<const btBoxShape*>(b->getCollisionShape());
-      const btScalar reach = capsule->getMargin() + box->getMargin() + manifold_->getContactBreakingThreshold();
-      if (CapsuleClearOfBox(*capsule, c->getWorldTransform(), *box, b->getWorldTransform(), reach)) {
+    const bool capsuleFirst = body0->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
+    const btCollisionObjectWrapper* c = capsuleFirst ? body0 : body1;
+    const btCollisionObjectWrapper* b = capsuleFirst ? body1 : body0;
+    const auto* capsule = static_cast<const btCapsuleShape*>(c->getCollisionShape());
+    const auto* box = static_cast<const btBoxShape*>(b->getCollisionShape());
+    if (manifold_) {
+      // An empty pair that is clearly apart is left as it is.
+      const btScalar breaking = manifold_->getContactBreakingThreshold();
+      if (manifold_->getNumContacts() == 0) {
+        const btScalar reach = capsule->getMargin() + box->getMargin() + breaking;
+        if (CapsuleClearOfBox(*capsule, c->getWorldTransform(), *box, b->getWorldTransform(), reach)) {
+          result->setPersistentManifold(manifold_);
+          return;
+        }
+      }
+      // Otherwise the closest points are worked out directly, as Bullet does for two capsules;
+      // only a capsule whose core reaches into the box needs its general test (and its
+      // penetration depth).
+      CapsuleBoxPoint contact;
+      if (CapsuleBoxClosest(*capsule, c->getWorldTransform(), *box, b->getWorldTransform(), contact)) {
         result->setPersistentManifold(manifold_);
+        if (contact.distance < breaking + result->m_closestPointDistanceThreshold) {
+          // Bullet's convention: the normal points from the second body to the first, and the
+          // point lies on the second body's surface.
+          if (capsuleFirst) result->addContactPoint(contact.normal, contact.onBox, contact.distance);
+          else result->addContactPoint(-contact.normal, contact.onCapsule, contact.distance);
+        }
+        result->refreshContactPoints();
         return;
       }
     }
@@ -69,6 +87,77 @@ bool CapsuleClearOfBox(const btCapsuleShape& capsule, const btTransform& capsule
   // A hundredth beyond, for the rounding of both tests.
   const btScalar clear = capsule.getHalfHeight() + reach + btScalar(0.01);
   return outside.length2() > clear * clear;
+}
+
+bool CapsuleBoxClosest(const btCapsuleShape& capsule, const btTransform& capsulePose, const btBoxShape& box,
+                       const btTransform& boxPose, CapsuleBoxPoint& out) {
+  // Bullet's capsule is its core segment grown by a margin equal to its radius; another margin
+  // would make it a different shape.
+  if (capsule.getMargin() != capsule.getRadius()) return false;
+  const btVector3 half = box.getHalfExtentsWithoutMargin();
+  btVector3 axis(0, 0, 0);
+  axis[capsule.getUpAxis()] = capsule.getHalfHeight();
+  // The core from a to a + d, in the box's frame.
+  const btVector3 centre = boxPose.invXform(capsulePose.getOrigin());
+  const btVector3 along = boxPose.getBasis().transpose() * (capsulePose.getBasis() * axis);
+  const btVector3 a = centre - along, d = along * 2;
+
+  // The squared distance from a point of the core to the box is a sum over the axes of the
+  // excess beyond each face: convex in t and quadratic between the t where the core crosses a
+  // face's plane. Each piece's minimum, clamped to the piece, gives the exact closest point.
+  btScalar cuts[8];
+  int count = 0;
+  cuts[count++] = 0;
+  cuts[count++] = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0) continue;
+    for (btScalar face : {half[i], -half[i]}) {
+      const btScalar t = (face - a[i]) / d[i];
+      if (t > 0 && t < 1) cuts[count++] = t;
+    }
+  }
+  std::sort(cuts, cuts + count);
+  btScalar bestT = 0, best = SIMD_INFINITY;
+  for (int k = 0; k + 1 < count; ++k) {
+    const btScalar t0 = cuts[k], t1 = cuts[k + 1];
+    if (t1 <= t0) continue;
+    const btScalar mid = (t0 + t1) / 2;
+    btScalar offset[3], slope[3];
+    btScalar num = 0, den = 0;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar p = a[i] + mid * d[i];
+      offset[i] = p > half[i] ? a[i] - half[i] : p < -half[i] ? a[i] + half[i] : 0;
+      slope[i] = p > half[i] || p < -half[i] ? d[i] : 0;
+      num += offset[i] * slope[i];
+      den += slope[i] * slope[i];
+    }
+    // A flat piece (the core alongside a face) is closest all along: its middle is taken.
+    const btScalar t = den > 0 ? btMin(btMax(-num / den, t0), t1) : mid;
+    btScalar f = 0;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar e = offset[i] + t * slope[i];
+      f += e * e;
+    }
+    if (f < best) {
+      best = f;
+      bestT = t;
+    }
+  }
+  const btVector3 onCore = a + d * bestT;
+  btVector3 onInner = onCore;
+  onInner.setMax(-half);
+  onInner.setMin(half);
+  const btVector3 gap = onCore - onInner;
+  const btScalar distance = gap.length();
+  // A core touching the box leaves no direction to push along: Bullet's general test finds the
+  // way out. The threshold keeps the normal well defined.
+  if (!(distance > btScalar(1e-4))) return false;
+  out.normal = boxPose.getBasis() * (gap / distance);
+  const btVector3 coreWorld = boxPose * onCore, innerWorld = boxPose * onInner;
+  out.onBox = innerWorld + out.normal * box.getMargin();
+  out.onCapsule = coreWorld - out.normal * capsule.getRadius();
+  out.distance = distance - box.getMargin() - capsule.getRadius();
+  return true;
 }
 
 btCollisionAlgorithm* CapsuleBoxCreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,

@@ -10,6 +10,12 @@ namespace {
 
 // A crowd proxy's stage: the base keeps its own proxies in stages 0 to STAGECOUNT.
 constexpr int kCrowdStage = -1;
+// How far a crowd body's box in the tree reaches beyond the body. Bullet pads by 5 cm, so a
+// unit walking at its pace leaves its box every other step, and each refit costs a move in the
+// tree and a new search for its pairs with the rest of the world. A wider box is left far less
+// often; the few more pairs it makes with the world's bodies are ones the narrow phase finds
+// apart at once (contacts and trigger events come from the narrow phase, not from the boxes).
+constexpr btScalar kCrowdMargin = btScalar(0.2);
 
 bool IsCrowdProxy(const btBroadphaseProxy* proxy) { return static_cast<const btDbvtProxy*>(proxy)->stage == kCrowdStage; }
 
@@ -121,7 +127,7 @@ void CrowdBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
     for (int axis = 0; axis < 3; ++axis)
       if (delta[axis] < 0) velocity[axis] = -velocity[axis];
     btDbvtVolume padded = box;
-    refitted = crowd_.update(proxy->leaf, padded, velocity, gDbvtMargin);
+    refitted = crowd_.update(proxy->leaf, padded, velocity, kCrowdMargin);
   } else {
     btDbvtVolume moved = box;
     crowd_.update(proxy->leaf, moved);

@@ -11,9 +11,11 @@ RayIndex::~RayIndex() {
   for (PhysicsBody* body : members_) body->rayLeaf = nullptr;
 }
 
-const btDbvtVolume& RayIndex::BulletVolume(const PhysicsBody& body) {
-  // The world's broad phase is a btDbvtBroadphase: its proxies carry their tree leaf.
-  return static_cast<const btDbvtProxy*>(body.bt->getBroadphaseHandle())->leaf->volume;
+btDbvtVolume RayIndex::TightVolume(const PhysicsBody& body) {
+  // The broad phase keeps each body's exact box on its proxy, beside the padded volume of its
+  // own tree (padded for pairs, more widely for the crowd: too wide for rays).
+  const btBroadphaseProxy* proxy = body.bt->getBroadphaseHandle();
+  return btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
 }
 
 void RayIndex::Track(uint32_t mask, const std::vector<std::unique_ptr<PhysicsBody>>& bodies) {
@@ -29,7 +31,9 @@ void RayIndex::Insert(PhysicsBody& body) {
   const int layer = body.layer & 31;
   // Rays never hit triggers, nor bodies without a shape: they stay out of the trees.
   if (!((tracked_ >> layer) & 1u) || body.rayLeaf || !body.solid || body.trigger) return;
-  body.rayLeaf = trees_[layer]->insert(BulletVolume(body), &body);
+  btDbvtVolume volume = TightVolume(body);
+  volume.Expand(btVector3(kMargin, kMargin, kMargin));
+  body.rayLeaf = trees_[layer]->insert(volume, &body);
   body.rayLayer = layer;
   body.rayMember = static_cast<int>(members_.size());
   members_.push_back(&body);
@@ -47,12 +51,11 @@ void RayIndex::Remove(PhysicsBody& body) {
 }
 
 void RayIndex::Refresh() {
+  // Bullet's rule for a moving body: its volume is refitted, padded, once the body's box leaves it.
   for (PhysicsBody* body : members_) {
-    const btDbvtVolume& now = BulletVolume(*body);
-    const btDbvtVolume& mine = body->rayLeaf->volume;
-    if (now.Mins() == mine.Mins() && now.Maxs() == mine.Maxs()) continue;
-    btDbvtVolume copy = now;
-    trees_[body->rayLayer]->update(body->rayLeaf, copy);
+    btDbvtVolume now = TightVolume(*body);
+    if (body->rayLeaf->volume.Contain(now)) continue;
+    trees_[body->rayLayer]->update(body->rayLeaf, now, kMargin);
   }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Ray casts look only at the layers they ask for: one bounding-volume tree per layer, built the
 // first time a ray asks for that layer and kept from then on. The thousands of allied units
-// casting rays at the few enemies never walk through each other this way. The trees hold the
-// very volumes Bullet's broad phase holds, so they find exactly what Bullet's own ray test
-// would. Internal to the physics world.
+// casting rays at the few enemies never walk through each other this way. The trees hold each
+// body's box as Bullet's broad phase computed it, padded by Bullet's own margin, so they find
+// exactly what Bullet's own ray test would. Internal to the physics world.
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 
@@ -68,7 +68,8 @@ class RayIndex {
   void QueryNearest(uint32_t mask, const btVector3& from, const btVector3& to, btScalar pad, Visit&& visit) const;
 
  private:
-  static const btDbvtVolume& BulletVolume(const PhysicsBody& body);
+  static btDbvtVolume TightVolume(const PhysicsBody& body);
+  static constexpr btScalar kMargin = btScalar(0.05);  ///< as Bullet pads its broad phase's boxes
 
   std::unique_ptr<btDbvt> trees_[32];
   uint32_t tracked_ = 0;                 ///< layers that have a tree

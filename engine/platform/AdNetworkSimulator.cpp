@@ -29,6 +29,8 @@ AdNetworkSimulator::~AdNetworkSimulator() = default;
 void AdNetworkSimulator::Attach(Scene& scene, bool drawOnScreen) {
   scene.SetService<AdMobSdk>(&admob);
   scene.SetService<AppLovinSdk>(&applovin);
+  // What is on screen is there for whoever looks at it: the bot watches ads as a person does.
+  scene.SetService<AdNetworkSimulator>(this);
   // Input first: the driver reads the frame's input after it and takes it while an ad is up,
   // before the interface or the game see it.
   Input::Of(scene);

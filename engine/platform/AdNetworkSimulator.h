@@ -26,7 +26,8 @@ class AdNetworkSimulator {
   AdNetworkSimulator(const AdNetworkSimulator&) = delete;
   AdNetworkSimulator& operator=(const AdNetworkSimulator&) = delete;
 
-  /// Registers both networks as the scene's SDK services and advances them with its frames.
+  /// Registers both networks as the scene's SDK services (and itself as a service, for anyone who
+  /// looks at the screen) and advances them with its frames.
   void Attach(Scene& scene, bool drawOnScreen = false);
   void Advance(double seconds);
 

@@ -57,6 +57,14 @@ bool AdOverlay::closeButtonShown() const {
   return up >= 0 && up + 1e-6 >= ads_.settings.closeButtonSeconds;
 }
 
+double AdOverlay::rewardSecondsLeft() const {
+  bool rewarded = false;
+  double up = -1;
+  const char* network = nullptr;
+  if (!Current(rewarded, up, network)) return -1.0;
+  return rewarded ? std::max(0.0, ads_.settings.rewardedSeconds - up) : 0.0;
+}
+
 void AdOverlay::TakeInput(Input& input) {
   // A banner keeps its strip: the interface lays itself out above it.
   const float strip = AdOverlayLayout::For(float(input.screenWidth()), float(input.screenHeight())).bannerMax.y;
@@ -67,7 +75,10 @@ void AdOverlay::TakeInput(Input& input) {
   const char* network = nullptr;
   if (Current(rewarded, up, network) && closeButtonShown()) {
     const AdOverlayLayout l = AdOverlayLayout::For(float(input.screenWidth()), float(input.screenHeight()));
-    const bool tapped = input.GetMouseButtonUp(0) && Inside(input.mousePosition(), l.closeMin, l.closeMax);
+    // The press itself closes the ad: the hold is swallowed with the rest of the frame, so a
+    // click whose release comes a frame or more later would never be seen as one.
+    const bool tapped = (input.GetMouseButtonDown(0) || input.GetMouseButtonUp(0)) &&
+                        Inside(input.mousePosition(), l.closeMin, l.closeMax);
     if (tapped || input.GetKeyDown(Key::Escape)) {
       const bool watched = up + 1e-6 >= ads_.settings.rewardedSeconds;
       if (!ads_.admob.onScreen().empty()) ads_.admob.CloseOnScreen(watched);

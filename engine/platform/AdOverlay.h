@@ -32,14 +32,17 @@ class AdOverlay {
   explicit AdOverlay(AdNetworkSimulator& ads) : ads_(ads) {}
 
   /// Keeps the banner's strip free of the interface while a banner shows. While an ad is up: a
-  /// release on its close button (or Escape), once the button shows, closes it; then the
-  /// frame's input is swallowed either way.
+  /// press on its close button (or Escape), once the button shows, closes it; then the frame's
+  /// input is swallowed either way.
   void TakeInput(Input& input);
   void Draw(Batch2D& batch, const RenderSystem& render);
 
   /// Seconds the ad on screen has been up, or -1 with none.
   double secondsUp() const;
   bool closeButtonShown() const;
+  /// The seconds a rewarded ad's countdown still shows; 0 once earned or for any other ad, -1
+  /// with none up.
+  double rewardSecondsLeft() const;
 
  private:
   /// The newest full-screen ad up, and the clock of its network.

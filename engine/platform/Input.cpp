@@ -64,8 +64,11 @@ void Input::OnFrameStart() {
   std::fill(std::begin(keysUp_), std::end(keysUp_), false);
   std::fill(std::begin(padDown_), std::end(padDown_), false);
   std::fill(std::begin(padUp_), std::end(padUp_), false);
-  std::vector<Event> events = std::move(queue_);
-  queue_.clear();
+  // Swapped with a spare, not moved out, so neither loses its buffer; what Apply queues waits
+  // for the next frame, as before.
+  std::vector<Event>& events = applying_;
+  events.clear();
+  events.swap(queue_);
   for (const Event& e : events) Apply(e);
 }
 

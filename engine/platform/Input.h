@@ -120,6 +120,7 @@ class Input : public SceneSystem {
   void CancelEverything();
 
   std::vector<Event> queue_;
+  std::vector<Event> applying_;  ///< the queue being applied
   std::vector<Touch> touches_;
   bool touchDeviceUsed_ = false;
   bool pointerHeld_ = false, pointerDown_ = false, pointerUp_ = false;

@@ -264,7 +264,7 @@ bool Prefs::Open() {
       std::map<std::string, int> kept;
       kept.swap(values_);
       std::vector<Reminder> keptReminders = reminders_;
-      pending_.clear();
+      ClearPending();
       clearPending_ = remindersPending_ = false;
       reminders_.clear();
       MoveAside("holds reminders in the older form that do not read back whole (" + why + ")", true);
@@ -471,17 +471,17 @@ bool Prefs::HasKey(const std::string& key) const { return values_.count(key) != 
 
 void Prefs::SetInt(const std::string& key, int value) {
   values_[key] = value;
-  pending_[key] = value;
+  SetPending(key, value);
 }
 
 void Prefs::DeleteKey(const std::string& key) {
   values_.erase(key);
-  pending_[key] = std::nullopt;
+  SetPending(key, std::nullopt);
 }
 
 void Prefs::DeleteAll() {
   values_.clear();
-  pending_.clear();
+  ClearPending();
   clearPending_ = true;
 }
 
@@ -493,6 +493,28 @@ void Prefs::SetReminders(std::vector<Reminder> reminders) {
   if (reminders == reminders_ && !remindersPending_) return;
   reminders_ = std::move(reminders);
   remindersPending_ = true;
+}
+
+void Prefs::SetPending(const std::string& key, std::optional<int> value) {
+  // The game writes the same few keys after every coin: a key's entry is reused from the last
+  // commit's instead of being allocated again.
+  if (auto it = pending_.find(key); it != pending_.end()) {
+    it->second = value;
+    return;
+  }
+  if (spareEntries_.empty()) {
+    pending_.emplace(key, value);
+    return;
+  }
+  auto entry = std::move(spareEntries_.back());
+  spareEntries_.pop_back();
+  entry.key() = key;
+  entry.mapped() = value;
+  pending_.insert(std::move(entry));
+}
+
+void Prefs::ClearPending() {
+  while (!pending_.empty()) spareEntries_.push_back(pending_.extract(pending_.begin()));
 }
 
 bool Prefs::Save() {
@@ -526,7 +548,7 @@ bool Prefs::CommitPending() {
   lastCommitTime_ = now_;
   if (!hasUnsavedChanges()) return true;
   if (!db_) {
-    pending_.clear();
+    ClearPending();
     clearPending_ = remindersPending_ = false;
     return true;
   }
@@ -572,7 +594,7 @@ bool Prefs::CommitPending() {
   lastOk_ = true;
   ++serial_;
   if (listener_) listener_(Commit{serial_, clearPending_, &pending_, remindersPending_ ? &reminders_ : nullptr});
-  pending_.clear();
+  ClearPending();
   clearPending_ = false;
   remindersPending_ = false;
   return true;

@@ -141,6 +141,9 @@ class Prefs {
   /// that failed (it only costs bytes, but the connection is best opened again).
   bool Upgrade();
   bool CommitPending();
+  void SetPending(const std::string& key, std::optional<int> value);
+  /// Empties the uncommitted writes, keeping their entries for the next ones.
+  void ClearPending();
   void Close();
   /// Drops what a file that is not used after all has loaded (reminders carried over from a bad
   /// file stay).
@@ -156,6 +159,7 @@ class Prefs {
   bool upgradeTried_ = false;
   std::map<std::string, int> values_;                    ///< what reads see
   std::map<std::string, std::optional<int>> pending_;   ///< uncommitted writes; nullopt deletes
+  std::vector<std::map<std::string, std::optional<int>>::node_type> spareEntries_;  ///< reused by SetPending
   bool clearPending_ = false;                            ///< DeleteAll since the last commit
   std::vector<Reminder> reminders_;                      ///< what reads see, by id
   bool remindersPending_ = false;                        ///< reminders_ differs from the file

@@ -1,5 +1,6 @@
 #include "engine/render/ParticleSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/RenderSystem.h"
@@ -56,12 +57,25 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::Play() {
   if (playing_ && emitting_) return;
+  // Room for as many particles as the system can have alive at once, made when it first plays,
+  // so that emitting does not grow the buffer a step at a time during play.
+  if (particles_.capacity() == 0) particles_.reserve(static_cast<size_t>(PeakCount()));
   playing_ = emitting_ = true;
   cycleTime_ = 0.0f;
   emitDebt_ = 0.0f;
   // Bursts at the very start show in the frame Play is called, not one frame later.
   for (const ParticleBurst& b : bursts)
     if (b.time <= 0.0f) Emit(b.count);
+}
+
+int ParticleSystem::PeakCount() const {
+  const float longest = std::max(startLifetime.x, startLifetime.y);
+  float perCycle = 0.0f;
+  for (const ParticleBurst& b : bursts) perCycle += static_cast<float>(std::max(0, b.count));
+  // Bursts of every cycle a particle can outlive, and what the rate emits over a lifetime.
+  const float cycles = looping && duration > 0.0f ? std::ceil(longest / duration) + 1.0f : 1.0f;
+  const float peak = perCycle * cycles + std::max(0.0f, rateOverTime) * longest + 1.0f;
+  return static_cast<int>(std::clamp(peak, 0.0f, static_cast<float>(std::max(0, maxParticles))));
 }
 
 void ParticleSystem::Stop(bool clear) {

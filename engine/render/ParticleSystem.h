@@ -96,6 +96,8 @@ class ParticleSystem : public Component {
  private:
   void EmitOne();
   float Next01();
+  /// Most particles alive at once while playing, as the settings allow (at most maxParticles).
+  int PeakCount() const;
 
   std::vector<Particle> particles_;
   bool playing_ = false;

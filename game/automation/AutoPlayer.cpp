@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/platform/Input.h"
+#include "engine/ui/UiInput.h"
 #include "game/core/GameManager.h"
 #include "game/economy/Economy.h"
 #include "game/level/RoadNode.h"
@@ -34,6 +35,13 @@ constexpr int kPurchaseEveryFrames = 10;
 constexpr int kMenuSettleFrames = 30;
 constexpr int kSwipeRetryFrames = 120;
 }  // namespace
+
+bool AutoPlayer::LiftSwipe(engine::Input& input) {
+  const bool pressed = swipeStep_ > 0;
+  swipeStep_ = -1;
+  if (pressed) input.MouseUp(input.mousePosition());
+  return pressed;
+}
 
 void AutoPlayer::Release(engine::Input& input) {
   if (!fingerDown_) return;
@@ -179,10 +187,17 @@ void AutoPlayer::BeforeFrame(engine::Scene& scene) {
       return;
     }
     case GameStates::gameplay: {
-      swipeStep_ = -1;
+      // The menu may start the level before the swipe's finger lifts; that finger pressed the
+      // menu, not the cannon, so it lifts first and a fresh press comes the next frame.
+      if (LiftSwipe(input)) return;
       // Someone else's input (a lost focus, another pointer's release) may have lifted the
       // finger: it goes down again rather than steering a cannon nobody holds.
       if (fingerDown_ && !input.GetMouseButton(0)) fingerDown_ = false;
+      // A press that began on the interface never fires the cannon: lift it and press again.
+      if (fingerDown_ && engine::UiInput::PrimaryPressBeganOnUi(scene)) {
+        Release(input);
+        return;
+      }
       if (releaseFrames_ > 0) {
         --releaseFrames_;
         return;
@@ -197,7 +212,7 @@ void AutoPlayer::BeforeFrame(engine::Scene& scene) {
     }
     case GameStates::victory:
     case GameStates::defeat: {
-      swipeStep_ = -1;
+      LiftSwipe(input);
       Release(input);
       if (!pressButton_ || stateFrames_ < kScreenDelayFrames || stateFrames_ % 30 != 0) return;
       const auto& names = gm->gameState() == GameStates::victory ? victoryButtons : defeatButtons;
@@ -206,7 +221,7 @@ void AutoPlayer::BeforeFrame(engine::Scene& scene) {
       return;
     }
     default:
-      swipeStep_ = -1;
+      LiftSwipe(input);
       Release(input);
       return;
   }

@@ -32,6 +32,8 @@ class AutoPlayer {
 
  private:
   void Release(engine::Input& input);
+  /// Lifts the finger of a swipe the menu acted on before it ended; true when one was down.
+  bool LiftSwipe(engine::Input& input);
   void Steer(engine::Scene& scene, engine::Input& input);
   /// Buys one upgrade the balance covers; false when there is none to buy.
   bool BuyUpgrade(engine::Scene& scene);

@@ -26,16 +26,21 @@ class GenericSingleton : public engine::Component {
   /// The registered instance of `scene`: the one registered, else the first found in the scene,
   /// else a new one on a hidden object that no search lists and no unload removes.
   static E* Instance(engine::Scene& scene) {
-    if (E* registered = instance.get(); registered && registered->sceneOrNull() == &scene) return registered;
-    if (E* found = scene.FindObjectOfType<E>()) {
-      instance = found;
-      return found;
-    }
+    if (E* known = Find(scene)) return known;
     engine::SceneObject& holder = scene.CreateObject(E::StaticType().name);
     holder.SetHidden(true);
     E& made = holder.AddComponent<E>();  // its creation hook registers it
     instance = &made;
     return &made;
+  }
+
+  /// The registered instance of `scene`, else the first found in it, else null: never makes one,
+  /// for components that can do without it (a gate in a scene that is not the game's).
+  static E* Find(engine::Scene& scene) {
+    if (E* registered = instance.get(); registered && registered->sceneOrNull() == &scene) return registered;
+    E* found = scene.FindObjectOfType<E>();
+    if (found) instance = found;
+    return found;
   }
 
   /// Registration. Final: every singleton registers the same way.

@@ -18,4 +18,5 @@ void PlayerShared::DeclareFields(engine::Fields<PlayerShared>& f) {
   f.Add("playerMaxEnergy", &PlayerShared::playerMaxEnergy);
   f.Add("playerEnergy", &PlayerShared::playerEnergy);
   f.Add("currentFireRate", &PlayerShared::currentFireRate);
+  f.Add("recentRoads", &PlayerShared::recentRoads);
 }

@@ -34,4 +34,7 @@ struct PlayerShared {
   int32_t playerMaxEnergy = 30;                ///< energy for a giant; steps of the energy bar
   int32_t playerEnergy = 0;
   float currentFireRate = 0.0f;                ///< seconds between two shots
+  /// Templates of the last road nodes played, newest last; the level builder keeps it short and
+  /// reads it so a retried stage does not bring the same node a third time in a row.
+  std::vector<engine::Ref<RoadNode>> recentRoads;
 };

@@ -17,6 +17,7 @@ void SwipeDetector::Update() {
   if (!gm) return;
   if (gm->gameState() != GameStates::menu) {
     levelStarted_ = false;
+    touchBeganHere_ = false;
     return;
   }
   if (levelStarted_) return;
@@ -26,14 +27,17 @@ void SwipeDetector::Update() {
       case engine::TouchPhase::Began:
         fingerUpPos = touch.position;
         fingerDownPos = touch.position;
+        touchBeganHere_ = true;
         break;
       case engine::TouchPhase::Moved:
+        if (!touchBeganHere_) break;
         if (!detectSwipeAfterRelease && !levelStarted_) {
           fingerDownPos = touch.position;
           CheckSwipe();
         }
         break;
       case engine::TouchPhase::Ended:
+        if (!touchBeganHere_) break;
         fingerDownPos = touch.position;
         if (!levelStarted_) CheckSwipe();
         break;

@@ -19,6 +19,10 @@ class SwipeDetector : public engine::Component {
   // The level-start sequence leaves the menu only a frame later, and a quick finger travels past
   // the threshold on every frame of its swipe: one stay in the menu starts the level once.
   bool levelStarted_ = false;
+  // Only a touch that began in the menu is a swipe. The tap on the defeat screen's retry button
+  // (or the in-game menu button) ends in the menu it opens; measured from where an older touch
+  // began, it would start the level before the player saw the menu.
+  bool touchBeganHere_ = false;
 
  public:
   engine::Ref<GameManager> gm;

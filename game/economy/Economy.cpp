@@ -174,18 +174,23 @@ void Economy::BuyUpgrade(const std::string& key, int cap, int price, int level) 
   SaveCurrencyBalance();
 }
 
-float Economy::GetCurrentFireRate() {
-  const float level = static_cast<float>(GetFireRateLevel());
-  return minimumFireRate - ((minimumFireRate - maximumFireRate) * level) / static_cast<float>(maximumFireRateLevel);
+float Economy::GetCurrentFireRate() { return FireRateAtLevel(GetFireRateLevel()); }
+
+float Economy::FireRateAtLevel(int level) const {
+  const float l = static_cast<float>(level);
+  return minimumFireRate - ((minimumFireRate - maximumFireRate) * l) / static_cast<float>(maximumFireRateLevel);
 }
 
-int Economy::GetCurrentGiantAttack() { return StepOf(GetGiantPowerLevel(), giantUpgradeEachLevel); }
+int Economy::GetCurrentGiantAttack() { return GiantAttackAtLevel(GetGiantPowerLevel()); }
+int Economy::GiantAttackAtLevel(int level) const { return StepOf(level, giantUpgradeEachLevel); }
 int Economy::GetCurrentReward() { return StepOf(GetRewardLevel(), rewardUpgradeEachLevel); }
 
-int Economy::GetLevelReward() {
+int Economy::GetLevelReward() { return LevelRewardAtLevel(GetRewardLevel()); }
+
+int Economy::LevelRewardAtLevel(int level) const {
   // A stored level beyond the cap (an old or transferred record) pays as the cap does.
-  const int level = std::clamp(GetRewardLevel(), 1, std::max(1, maximumRewardLevel));
-  return kBaseLevelReward + StepOf(level, rewardUpgradeEachLevel) * (level - 1);
+  const int l = std::clamp(level, 1, std::max(1, maximumRewardLevel));
+  return kBaseLevelReward + StepOf(l, rewardUpgradeEachLevel) * (l - 1);
 }
 
 void Economy::MultiplyReward(float multiplyFactor, std::function<void()> callback) {

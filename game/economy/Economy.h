@@ -62,6 +62,11 @@ class Economy : public engine::Component {
   /// step for every reward level bought.
   int GetLevelReward();
   static constexpr int kBaseLevelReward = 100;
+  /// The same three values at a given level of their upgrade rather than the stored one: what
+  /// the menu's card promises the next level does.
+  float FireRateAtLevel(int level) const;
+  int GiantAttackAtLevel(int level) const;
+  int LevelRewardAtLevel(int level) const;
 
   /// The victory screen's rewarded advertisement: on success flies factor x the level reward and calls
   /// `callback`; on failure shows the message and leaves the callback uncalled.

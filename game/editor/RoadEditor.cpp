@@ -34,20 +34,6 @@ bool KeptInView(const engine::Component& c) {
   return c.Type().IsA(engine::MeshRenderer::StaticType()) || c.Type().IsA(engine::TextMesh::StaticType());
 }
 
-// A gate shows its factor, or its skull, as it will in the game (which does it when the gate
-// starts; the view's gates never start, as that would wake the game manager).
-void DressGate(const NPCMultipliers& gate) {
-  if (gate.skull) gate.skull->SetActive(gate.isKillerGate);
-  if (gate.particles) gate.particles->SetActive(!gate.isKillerGate);
-  if (gate.textMesh) {
-    gate.textMesh->gameObject().SetActive(!gate.isKillerGate);
-    if (auto* text = gate.textMesh->GetComponent<engine::TextMesh>()) text->text = gate.Label();
-  }
-  const auto& material = gate.isKillerGate ? gate.gateMaterials.killerGate : gate.gateMaterials.normalGate;
-  if (gate.glass && material)
-    if (auto* pane = gate.glass->GetComponent<engine::MeshRenderer>()) pane->SetSharedMaterial(material);
-}
-
 void Corners(const engine::Bounds& b, const engine::Mat4& m, Vec3& min, Vec3& max) {
   for (int i = 0; i < 8; ++i) {
     const Vec3 local{i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
@@ -143,9 +129,10 @@ void RoadEditor::Rebuild() {
   for (const SceneObject* v : viewTree)
     for (const auto& c : v->components())
       if (&c->Type() != &engine::Transform::StaticType() && !KeptInView(*c)) c->SetEnabled(false);
+  // A gate shows its factor, or its skull, as it will in the game, though it never starts here.
   std::vector<NPCMultipliers*> gates;
   copy.GetComponentsInChildren(gates, true);
-  for (const NPCMultipliers* gate : gates) DressGate(*gate);
+  for (NPCMultipliers* gate : gates) gate->ShowKind();
 
   // The copy has the edited tree's shape, object for object.
   std::unordered_map<const SceneObject*, SceneObject*> docToView;

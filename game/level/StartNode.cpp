@@ -15,6 +15,8 @@ HW_REGISTER_COMPONENT(StartNode);
 namespace {
 constexpr float kAngledHeading = 62.5f;  ///< degrees either side of straight
 constexpr float kGarbageDelay = 3.0f;    ///< seconds a node outside the window lingers
+constexpr size_t kRecentRoads = 2;       ///< a node may come twice in a row, never a third time
+constexpr size_t kLaidKept = 8;          ///< nodes of the road remembered, newest last
 }  // namespace
 
 void StartNode::DeclareFields(engine::Fields<StartNode>& f) {
@@ -41,6 +43,7 @@ void StartNode::DeclareFields(engine::Fields<StartNode>& f) {
 
 void StartNode::Start() {
   gm = GameManager::Instance(scene());
+  playedBefore = gm->playerShared.recentRoads;
   cameraMachine = scene().FindObjectOfType<CinemachineHandler>();
   Economy* economy = gm->economy.get();
   if (economy && economy->NeedsToCheckIsTutorial(true)) {
@@ -59,7 +62,41 @@ void StartNode::Start() {
 }
 
 void StartNode::Update() {
-  if (gm && gm->gameState() == GameStates::menu) RotateClouds();
+  if (!gm) return;
+  if (gm->gameState() == GameStates::menu) RotateClouds();
+  else if (gm->IsStageInPlay()) NoteNodeInPlay();
+}
+
+void StartNode::NoteNodeInPlay() {
+  RoadNode* node = gm->GetCurrentNode(0);
+  if (!node || nodeInPlay == node) return;
+  nodeInPlay = node;
+  for (auto it = laid.rbegin(); it != laid.rend(); ++it) {
+    const LaidNode& entry = *it;
+    if (entry.copy != node) continue;
+    std::vector<engine::Ref<RoadNode>>& recent = gm->playerShared.recentRoads;
+    recent.push_back(entry.from);
+    if (recent.size() > kRecentRoads) recent.erase(recent.begin(), recent.end() - kRecentRoads);
+    return;
+  }
+}
+
+void StartNode::Remember(RoadNode* node, const engine::Ref<RoadNode>& from) {
+  if (!node) return;
+  laid.push_back({node, from});
+  // The node in play is never more than two behind the newest, and the picker looks two back:
+  // a road played for hours keeps a few entries, not one per stage.
+  if (laid.size() > kLaidKept) laid.erase(laid.begin(), laid.end() - kLaidKept);
+}
+
+RoadNode* StartNode::TwiceInARow() const {
+  // Every node laid on this road is played before the next one, so the sequence a new node
+  // continues is what was played before this road, then this road's nodes.
+  RoadNode* last[2] = {nullptr, nullptr};
+  int found = 0;
+  for (auto it = laid.rbegin(); it != laid.rend() && found < 2; ++it) last[found++] = it->from.get();
+  for (auto it = playedBefore.rbegin(); it != playedBefore.rend() && found < 2; ++it) last[found++] = it->get();
+  return found == 2 && last[0] && last[0] == last[1] ? last[0] : nullptr;
 }
 
 engine::Ref<RoadNode> StartNode::Override(const engine::Ref<RoadNode>& chosen) const {
@@ -111,15 +148,27 @@ void StartNode::CreateLevel() {
 void StartNode::CreateBossLevel(bool isFirstLevel) {
   const std::vector<engine::Ref<RoadNode>>& bosses = gm->bosses;
   engine::Ref<RoadNode> chosen;
-  if (!bosses.empty()) chosen = bosses[random().Range(0, static_cast<int>(bosses.size()))];
+  if (!bosses.empty()) {
+    const int count = static_cast<int>(bosses.size());
+    RoadNode* avoid = TwiceInARow();
+    bool canAvoid = false;
+    for (const engine::Ref<RoadNode>& boss : bosses) canAvoid = canAvoid || (boss && boss != avoid);
+    // A boss lost twice is not dealt a third time while another one is there; otherwise uniform.
+    do {
+      chosen = bosses[static_cast<size_t>(random().Range(0, count))];
+    } while (avoid && canAvoid && chosen == avoid);
+  }
   if (isFirstLevel) {
-    RoadNode* node = PlaceAtHead(Override(chosen));
+    const engine::Ref<RoadNode> from = Override(chosen);
+    RoadNode* node = PlaceAtHead(from);
+    Remember(node, from);
     lastNode = node;
     AddToRoad(node);
     CreateLevel();
     return;
   }
   RoadNode* node = AppendAfter(chosen, lastNode.get());
+  Remember(node, chosen);
   lastNode = node;
   AddToRoad(node);
 }
@@ -141,6 +190,7 @@ void StartNode::CreateTutorialLevels(bool isInTutorialMode) {
     }
     chosen = Override(chosen);
     RoadNode* node = nullptr;
+    const engine::Ref<RoadNode> from = chosen;
     if (i == 0) {
       node = PlaceAtHead(chosen);
       holdNode = node;
@@ -153,6 +203,7 @@ void StartNode::CreateTutorialLevels(bool isInTutorialMode) {
       MarkLastTutorialRing(node, 3);
       lastNode = node;
     }
+    Remember(node, from);
     AddToRoad(node);
   }
 }
@@ -165,17 +216,31 @@ RoadNode* StartNode::CreateRandomLevel() {
   secondLastMazeIndex = idx;
   const engine::Ref<RoadNode> chosen =
       Override(idx >= 0 && idx < static_cast<int>(mazes.size()) ? mazes[idx] : engine::Ref<RoadNode>());
-  if (!lastNode) return PlaceAtHead(chosen);
-  SimpleSwap();
-  return AppendAfter(chosen, lastNode.get());
+  RoadNode* node = nullptr;
+  if (!lastNode) {
+    node = PlaceAtHead(chosen);
+  } else {
+    SimpleSwap();
+    node = AppendAfter(chosen, lastNode.get());
+  }
+  Remember(node, chosen);
+  return node;
 }
 
 int StartNode::GetRandomMazeID(const std::vector<engine::Ref<RoadNode>>& mazeList) {
   if (isDebugRoad && !ignoreDebugRoad) return debugRoadIndex;
   if (gm->mazes.size() == 1 || mazeList.size() <= 1) return 0;
+  // After retries the node before a new road can have come twice already: a third time is
+  // skipped too while some other maze is allowed, so that only narrows the uniform draw.
+  RoadNode* avoid = TwiceInARow();
+  bool canAvoid = false;
+  for (size_t i = 0; avoid && i < mazeList.size(); ++i)
+    canAvoid = canAvoid || (static_cast<int>(i) != lastMazeIndex && mazeList[i] != avoid);
   for (;;) {
     const int idx = random().Range(0, static_cast<int>(mazeList.size()));
-    if (idx != lastMazeIndex) return idx;
+    if (idx == lastMazeIndex) continue;
+    if (canAvoid && mazeList[static_cast<size_t>(idx)] == avoid) continue;
+    return idx;
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The level builder: lays the road as a chain of road nodes, one always waiting beyond the one
 // the cannon heads for; picks tutorial, boss or ordinary ("maze") templates, never the same maze
-// twice in a row; alternates straight and angled headings; recycles old nodes; drifts the menu
+// twice in a row within a road and never one node a third time in a row across retries; alternates straight and angled headings; recycles old nodes; drifts the menu
 // clouds; and carries the developer debug switches other components read.
 
 #include <cstdint>
@@ -75,6 +75,23 @@ class StartNode : public engine::Component {
   /// Gives the node's ring newLevelRing when that is set and there are `wanted` tutorials.
   void MarkLastTutorialRing(RoadNode* node, size_t wanted);
   static engine::Sequence DestroyLater(engine::Ref<engine::SceneObject> node);
+  /// Remembers `node` as laid from `from` (the template actually copied).
+  void Remember(RoadNode* node, const engine::Ref<RoadNode>& from);
+  /// The template that would come a third time in a row if laid next: the one the last two
+  /// nodes before the next (played before this road, then laid on it) share; null if they differ.
+  RoadNode* TwiceInARow() const;
+  /// Notes the node in play in the game manager's record of recent roads, once per node.
+  void NoteNodeInPlay();
+
+  /// The newest nodes of this road and the templates they were copied from, in road order.
+  struct LaidNode {
+    engine::Ref<RoadNode> copy;
+    engine::Ref<RoadNode> from;
+  };
+  std::vector<LaidNode> laid;
+  /// The recent roads as they stood when this road was begun: played before any of `laid`.
+  std::vector<engine::Ref<RoadNode>> playedBefore;
+  engine::Ref<RoadNode> nodeInPlay;  ///< the node last noted by NoteNodeInPlay
 
   engine::Ref<RoadNode> lastNode, prevNode, holdNode, garbageNode;  ///< the recycling window, newest first
   int32_t lastMazeIndex = 0;

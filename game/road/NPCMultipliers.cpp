@@ -24,7 +24,13 @@ void NPCMultipliers::DeclareFields(engine::Fields<NPCMultipliers>& f) {
 std::string NPCMultipliers::Label() const { return isKillerGate ? std::string() : "X" + std::to_string(multiplyValue); }
 
 void NPCMultipliers::Start() {
-  gm = GameManager::Instance(scene());
+  // Looked up, never made: a gate placed where no game runs (the road editor's view, a test of
+  // the gate alone) works without one, and its clones are left where they appear.
+  gm = GameManager::Find(scene());
+  ShowKind();
+}
+
+void NPCMultipliers::ShowKind() {
   tmp = textMesh ? textMesh->GetComponent<engine::TextMesh>() : nullptr;
   if (isKillerGate) {
     if (skull) skull->SetActive(true);

@@ -40,6 +40,9 @@ class NPCMultipliers : public engine::Component {
   engine::Ref<engine::SceneObject> particles;  ///< the gate's glitter
 
   void Start() override;
+  /// What Start shows of the gate's kind: the skull of a killer gate, else the "X3" text; and the
+  /// pane's material. The road editor's view, whose gates never start, shows them so too.
+  void ShowKind();
 
   /// Copies `clone` (the unit that touched the gate) one copy per frame, as a sequence the unit
   /// runs: N - 1 copies where it stands, or, for giants and gates without same-point mode, one

@@ -54,8 +54,9 @@ class CoinSpawner : public engine::Component {
     int change = 0;
   };
   void Land(engine::SceneObject* image, Share& share);
-  static engine::Sequence Grow(engine::Ref<engine::Transform> image, std::shared_ptr<bool> landed, float from, float to,
-                               float duration);
+  /// One image's flight to `to`, and in counting mode its grow; pays `shared` when given, else `own`.
+  engine::Sequence Fly(engine::Ref<engine::Transform> image, engine::Vec3 to, float duration, bool grow,
+                       std::shared_ptr<Share> shared, Share own);
 };
 
 }  // namespace Utils::UI

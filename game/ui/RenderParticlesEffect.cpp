@@ -27,7 +27,20 @@ void RenderParticlesEffect::Awake() {
   LateUpdate();
 }
 
+void RenderParticlesEffect::KeepWorldScale() {
+  // The rig usually sits in the interface's canvas, which scales its width and height (not its
+  // depth) with the window: filmed through that, the particles would huddle together on a small
+  // window and spread on a large one. At a world scale of one they look the same at any size.
+  engine::Transform& t = transform();
+  const engine::Transform* parent = t.parent();
+  const engine::Vec3 above = parent ? parent->lossyScale() : engine::Vec3{1, 1, 1};
+  if (above.x == 0 || above.y == 0 || above.z == 0) return;
+  const engine::Vec3 wanted{1 / above.x, 1 / above.y, 1 / above.z};
+  if (t.localScale() != wanted) t.SetLocalScale(wanted);
+}
+
 void RenderParticlesEffect::LateUpdate() {
+  KeepWorldScale();
   if (!particlesCamera) return;
   const bool shown = targetImage && targetImage->isActiveAndEnabled();
   if (particlesCamera->enabled() != shown) particlesCamera->SetEnabled(shown);

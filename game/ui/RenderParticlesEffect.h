@@ -2,7 +2,8 @@
 // Shows what a camera sees, particles mostly, in an interface image: the camera draws into a
 // texture of its own, and a RawImage on the canvas shows that texture where the designer put it,
 // under and over the right widgets. The camera draws only while the image is on screen, so a
-// hidden effect costs nothing.
+// hidden effect costs nothing. Its object keeps a world scale of one, so the particles it films
+// look the same whatever scale the interface above it takes for the window's size.
 
 #include <array>
 #include <memory>
@@ -28,4 +29,7 @@ class RenderParticlesEffect : public engine::Component {
   void CheckFields(std::vector<engine::FieldProblem>& problems) const override;
 
   static constexpr int kMaxResolution = 4096;
+
+ private:
+  void KeepWorldScale();
 };

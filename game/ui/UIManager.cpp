@@ -206,7 +206,11 @@ void UIManager::UpdateUpgrade(int level, int cap, int price, const engine::Ref<e
   const int balance = gm ? gm->playerShared.currencyBalance : 0;
   if (priceText) priceText->text = PriceText(level, cap, price);
   const bool byAd = level < cap && balance < price;
-  if (priceBadge) priceBadge->gameObject().SetActive(!byAd);
+  if (priceBadge) {
+    priceBadge->gameObject().SetActive(!byAd);
+    // At the cap nothing is paid: the badge reads MAX without a coin beside it.
+    if (engine::Transform* coin = priceBadge->transform().Find("Coin")) coin->gameObject().SetActive(level < cap);
+  }
   if (adBadge) adBadge->gameObject().SetActive(byAd);
   if (spinner) spinner->gameObject().SetActive(byAd);
   if (levelText) levelText->text = "LEVEL " + std::to_string(level);

@@ -17,6 +17,10 @@ void UIWorldObjectFollower::Awake() {
 }
 
 void UIWorldObjectFollower::Start() {
+  // The widgets are fixed in the template; found once, so that following costs no search per step.
+  std::vector<engine::RectTransform*> rects;
+  gameObject().GetComponentsInChildren(rects, true);
+  for (engine::RectTransform* rt : rects) widgets_.emplace_back(rt);
   const engine::Input& input = engine::Input::Of(scene());
   offset = {screenRelativeOffset.x * static_cast<float>(input.screenWidth()),
             screenRelativeOffset.y * static_cast<float>(input.screenHeight()), 0.0f};
@@ -27,13 +31,19 @@ void UIWorldObjectFollower::FixedUpdate() {
   if (!uiCamera) uiCamera = engine::Camera::Main(scene());
   if (!uiCamera || !objectToFollow) return;
   engine::Vec3 p = uiCamera->WorldToScreenPoint(objectToFollow->position()) + offset;
-  // It stays above a strip the screen keeps for something else (a banner's).
-  if (const float floor = engine::Input::Of(scene()).reservedBottom(); floor > 0.0f) {
-    const engine::RectTransform* rt = GetComponent<engine::RectTransform>();
-    const float below = rt ? rt->sizeDelta.y * rt->pivot.y * transform().lossyScale().y : 0.0f;
-    p.y = std::max(p.y, floor + below);
-  }
+  // It stays above a strip the screen keeps for something else (a banner's): all of it, the
+  // icon that stands out of the bar and the shadows included.
+  if (const float floor = engine::Input::Of(scene()).reservedBottom(); floor > 0.0f)
+    p.y = std::max(p.y, floor + ReachBelow() + kReservedMargin * transform().lossyScale().y);
   transform().SetPosition({p.x, p.y, 0.0f});  // depth means nothing on screen
+}
+
+float UIWorldObjectFollower::ReachBelow() const {
+  const float at = transform().position().y;
+  float lowest = at;
+  for (const engine::Ref<engine::RectTransform>& rt : widgets_)
+    if (rt && rt->gameObject().activeInHierarchy()) lowest = std::min(lowest, rt->screenRect().min.y);
+  return at - lowest;
 }
 
 engine::Vec3 UIWorldObjectFollower::WorldToScreen(const engine::Vec3& position) const {

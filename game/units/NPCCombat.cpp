@@ -4,6 +4,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/core/GameManager.h"
 #include "game/economy/Economy.h"
+#include "game/units/EffectPools.h"
 #include "game/units/NPC.h"
 #include "game/units/NPCDemolitionMan.h"
 
@@ -71,10 +72,7 @@ void NPC::SpawnEffect(const engine::Ref<engine::ParticleSystem>& model, const en
                       float lifetimes) {
   const engine::ParticleSystem* effect = model.get();
   if (!effect) return;
-  engine::SceneObject& copy = scene().Instantiate(effect->gameObject(), at.position(), at.rotation());
-  if (play)
-    if (engine::ParticleSystem* system = copy.GetComponent<engine::ParticleSystem>()) system->Play();
-  scene().Destroy(copy, effect->duration * lifetimes);
+  EffectPools::Of(scene()).Show(*effect, at.position(), at.rotation(), play, lifetimes);
 }
 
 // ---- giants --------------------------------------------------------------------------------------

@@ -4,12 +4,12 @@
 // taking back an object. The pool only knows the objects given back to it; the oldest given
 // back goes out first.
 
-#include <deque>
 #include <functional>
 #include <type_traits>
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "game/util/RingQueue.h"
 
 template <class T>
 class GenericPool {
@@ -68,7 +68,7 @@ class GenericPool {
   void Destroy(T* object) {
     if (!object) return;
     if (OnDestroy) OnDestroy(object);
-    pool_.emplace_back(object);
+    pool_.push_back(object);
   }
   void Destroy(const std::vector<T*>* objects) {
     if (!objects) return;
@@ -91,9 +91,10 @@ class GenericPool {
   /// Empties the queue, destroying what it held when asked (for a component, the component).
   void Clear(bool destroyObjects) {
     if (destroyObjects)
-      for (const engine::Ref<T>& queued : pool_)
+      pool_.ForEach([](const engine::Ref<T>& queued) {
         if (T* object = queued.get())
           if (engine::Scene* owner = SceneOf(*object)) owner->Destroy(object);
+      });
     pool_.clear();
   }
 
@@ -105,6 +106,6 @@ class GenericPool {
     else return object.sceneOrNull();
   }
 
-  std::deque<engine::Ref<T>> pool_;
+  RingQueue<engine::Ref<T>> pool_;
   engine::Ref<T> blueprint_;
 };

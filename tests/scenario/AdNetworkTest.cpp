@@ -66,7 +66,9 @@ TEST(AdNetworks, WithoutFillTheSecondNetworkRetriesWithAGrowingBackOff) {
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(failures[i].e["network"], "AppLovin");
     EXPECT_DOUBLE_EQ(failures[i].e["retry"].get<double>(), expected[i]) << "failure " << i;
-    if (i > 0) EXPECT_NEAR(failures[i].t - failures[i - 1].t, expected[i - 1], 0.11) << "the retry after failure " << i - 1;
+    if (i > 0) {
+      EXPECT_NEAR(failures[i].t - failures[i - 1].t, expected[i - 1], 0.11) << "the retry after failure " << i - 1;
+    }
   }
 }
 
@@ -127,8 +129,11 @@ TEST(AdNetworks, ARewardedAdNotWatchedToItsEndOrFailingToShowPaysNothing) {
     ASSERT_EQ(run.exitStatus, 0) << c.name << "\n" << run.output;
     const std::vector<AdEvent> rewarded = AdEvents(run, "rewarded");
     EXPECT_EQ(AfterRequest(rewarded), c.events) << c.name;
-    for (const AdEvent& a : rewarded)
-      if (a.e["event"] == "requested") EXPECT_EQ(a.e["network"], c.network) << c.name;
+    for (const AdEvent& a : rewarded) {
+      if (a.e["event"] == "requested") {
+        EXPECT_EQ(a.e["network"], c.network) << c.name;
+      }
+    }
     EXPECT_EQ(run.output.find("Reward Received"), std::string::npos) << c.name << ": paid for an ad not watched";
   }
 }
@@ -171,4 +176,23 @@ TEST(AdNetworks, BadTuningIsRefusedWithItsReason) {
     EXPECT_EQ(run.exitStatus, 2) << c.value;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << c.value << "\n" << run.output;
   }
+}
+
+TEST(AdNetworks, InAWindowTheBotClosesAnInterstitialItselfAndPlaysTheNextStage) {
+  // Past the first stages of a player's life an interstitial follows each won stage. In a window
+  // nobody but the bot is there to close it: it waits for the close button and clicks it.
+  const GameRun run = RunGameInWindow("ads-window-bot", {"--seed", "3", "--fixed-dt", "0.05", "--autoplay", "--set-pref",
+                                                         "totalStageCompleted=5", "--seconds", "45", "--size", "270x480",
+                                                         "--no-vsync"});
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  const std::vector<AdEvent> ads = AdEvents(run, "interstitial");
+  ASSERT_GE(ads.size(), 2u) << run.output;
+  EXPECT_EQ(ads[0].e["event"], "requested");
+  EXPECT_TRUE(ads[0].e["shown"].get<bool>());
+  EXPECT_EQ(ads[1].e["event"], "closed");
+  EXPECT_GE(ads[1].t - ads[0].t, 3.0) << "closed by its button, which shows after 3 s";
+  bool nextStage = false;
+  for (const json& r : run.records)
+    nextStage = nextStage || (r.value("t", 0.0) > ads[1].t && r.value("state", "") == "gameplay" && r.value("stage", 0) == 2);
+  EXPECT_TRUE(nextStage) << "the second stage is played after the ad";
 }

@@ -146,3 +146,68 @@ TEST(WholeGame, TheBotSpendsItsCoinsOnUpgradesBeforeItStartsALevel) {
   EXPECT_LT(left, 1000 - 2 * 200) << "at least two upgrades of 200 coins or more";
   EXPECT_GE(left, 0);
 }
+
+TEST(WholeGame, TheHumanBotWinsTheTutorialAndShopsInTheMenuBeforeTheNextLevel) {
+  // A level won: the bot leaves the next level's first stage for the menu through the in-game
+  // menu button, buys there with the buttons' clicks, and starts the level with a swipe.
+  const GameRun run = RunGame("human-shops", {"--seed", "1", "--fixed-dt", "0.02", "--seconds", "200", "--bot", "human",
+                                              "--trace-every", "10"});
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  const std::vector<json> level = UpTo(run, "Level1", "complete");
+  ASSERT_FALSE(level.empty()) << "the tutorial was not completed; states: " << ::testing::PrintToString(run.States());
+  const size_t won = level.size();
+  const json* menuRecord = nullptr;
+  int upgradesBefore = 0, upgradesAfter = 0;
+  for (size_t i = won; i < run.records.size(); ++i) {
+    const json& r = run.records[i];
+    const auto sum = [](const json& rec) {
+      int s = 0;
+      for (const json& u : rec["upgrades"]) s += u.get<int>();
+      return s;
+    };
+    if (!menuRecord && r["state"] == "menu" && r["levels"] == 1) {
+      menuRecord = &r;
+      upgradesBefore = sum(r);
+    }
+    if (menuRecord && r["state"] == "gameplay") {
+      upgradesAfter = sum(r);
+      break;
+    }
+  }
+  ASSERT_NE(menuRecord, nullptr) << "no visit to the menu after the level; states: " << ::testing::PrintToString(run.States());
+  EXPECT_GT((*menuRecord)["balance"].get<int>(), 0);
+  EXPECT_GT(upgradesAfter, upgradesBefore) << "nothing bought before the second level";
+}
+
+TEST(WholeGame, TheHumanBotPlaysTheSameGameFromTheSameSeed) {
+  const std::vector<std::string> args{"--seed", "3", "--fixed-dt", "0.02", "--seconds", "60", "--bot", "human",
+                                      "--trace-every", "10"};
+  const GameRun a = RunGame("human-seed-a", args), b = RunGame("human-seed-b", args);
+  ASSERT_EQ(a.exitStatus, 0) << a.output;
+  ASSERT_EQ(b.exitStatus, 0) << b.output;
+  ASSERT_EQ(a.records.size(), b.records.size());
+  for (size_t i = 0; i < a.records.size(); ++i) {
+    ASSERT_EQ(a.records[i].value("balance", -1), b.records[i].value("balance", -1)) << "frame record " << i;
+    ASSERT_EQ(a.records[i].value("energy", -1), b.records[i].value("energy", -1)) << "frame record " << i;
+  }
+}
+
+TEST(WholeGame, AfterADefeatTheBotFiresAgainOnTheRetry) {
+  // A boss the bot cannot beat yet with coins to spend: after the defeat the menu's upgrade
+  // cards stand where the bot's swipe starts, and the level starts before that swipe ends.
+  const GameRun run = RunGame("retry-fires", {"--seed", "1", "--fixed-dt", "0.02", "--seconds", "50", "--autoplay",
+                                              "--trace-every", "10", "--set-pref", "totalLevelCompleted=59",
+                                              "--set-pref", "currencyBalance=3000"});
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  bool defeated = false, backInPlay = false, firedAgain = false;
+  for (const json& r : run.records) {
+    for (const json& e : r.value("events", json::array())) {
+      if (e.value("type", "") != "state") continue;
+      if (e.value("state", "") == "defeat") defeated = true;
+      if (defeated && e.value("state", "") == "gameplay") backInPlay = true;
+    }
+    if (backInPlay && r.value("allied", 0) > 0) firedAgain = true;
+  }
+  ASSERT_TRUE(backInPlay) << "no retry; states: " << ::testing::PrintToString(run.States());
+  EXPECT_TRUE(firedAgain) << "the retried stage got no soldier";
+}

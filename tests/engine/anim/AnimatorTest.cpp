@@ -238,6 +238,30 @@ TEST(Animator, OverrideReplacesTheClipOfASlot) {
   EXPECT_EQ(log.Count("no state with the slot 'Victory'", LogLevel::Warning), 1);
 }
 
+TEST(Animator, OverridesSharedByAnimatorsReachEveryOneStillThere) {
+  // One override controller on three animators: a change reaches each, also after one of them
+  // was destroyed and another took other overrides.
+  auto controller = ControllerFrom(UnitMachine());
+  std::string error;
+  std::shared_ptr<const AnimationClip> sprint = AnimationClip::FromJson(Json::parse(RiseClip("", 5, 1, true)), error);
+  SceneFixture f;
+  auto overrides = std::make_shared<AnimatorOverrideController>(controller);
+  Animator* animators[3];
+  for (Animator*& a : animators) {
+    a = &f.scene.CreateObject("Model").AddComponent<Animator>();
+    a->controller = RefTo(controller);
+    a->SetOverrideController(overrides);
+  }
+  f.Frames(1);
+  f.scene.Destroy(animators[0]->gameObject());
+  animators[2]->SetOverrideController(std::make_shared<AnimatorOverrideController>(controller));
+  f.Frames(1);
+  overrides->Set("Running", sprint);
+  f.Frames(1);
+  EXPECT_EQ(animators[1]->currentClip(), sprint.get()) << "the one still on the shared overrides";
+  EXPECT_EQ(animators[2]->currentClip(), controller->states[1].clip.get()) << "the one that left them";
+}
+
 TEST(Animator, UnknownParametersWarnOncePerNameAcrossAnimators) {
   auto controller = ControllerFrom(UnitMachine());
   Rig a(controller), b(controller);

@@ -212,6 +212,23 @@ TEST(Sequence, StoppingOneByIdLeavesTheOthers) {
   EXPECT_EQ(b, 3);
 }
 
+TEST(Sequence, AnEndedSequencesIdStaysEndedWhenItsPlaceGoesToANewOne) {
+  // Ended sequences leave their bookkeeping to the next ones started: an old id must not come
+  // to name, or stop, whichever sequence took its place.
+  Fixture x;
+  const SequenceId done = x.runner.StartSequence(NextFrameTwice(x.runner));
+  x.f.Frames(3);
+  ASSERT_FALSE(x.runner.IsSequenceRunning(done));
+  int ticks = 0;
+  const SequenceId next = x.runner.StartSequence(Forever(x.runner, ticks));
+  EXPECT_FALSE(x.runner.IsSequenceRunning(done));
+  x.runner.StopSequence(done);
+  x.f.Frames(2);
+  EXPECT_TRUE(x.runner.IsSequenceRunning(next)) << "stopping the old id leaves the new sequence";
+  EXPECT_EQ(ticks, 3);
+  EXPECT_NE(done, next);
+}
+
 TEST(Sequence, CannotStartOnAnInactiveObject) {
   Fixture x;
   x.runner.gameObject().SetActive(false);

@@ -128,3 +128,36 @@ TEST(Transform, VersionGrowsWhenTheWorldPlacementChanges) {
   parent.SetPosition({1, 0, 0});
   EXPECT_GT(child.version(), v);
 }
+
+TEST(Transform, DescendantsReadAtDifferentTimesFollowEveryMove) {
+  // A unit's root moves every frame while its model is read only now and then: each read must
+  // see the latest moves of everything above it, however the reads and moves interleave.
+  SceneFixture f;
+  Transform& root = f.scene.CreateObject("root").transform();
+  Transform& model = f.scene.CreateObject("model", &root).transform();
+  Transform& mesh = f.scene.CreateObject("mesh", &model).transform();
+  model.SetLocalPosition({1, 0, 0});
+  mesh.SetLocalPosition({0, 1, 0});
+  root.SetPosition({1, 0, 0});
+  ExpectNear(model.position(), {2, 0, 0}, "the model alone");
+  root.SetPosition({2, 0, 0});
+  ExpectNear(mesh.position(), {3, 1, 0}, "the mesh, unread since it was made");
+  const uint64_t meshSeen = mesh.version();
+  root.SetPosition({3, 0, 0});
+  ExpectNear(model.position(), {4, 0, 0}, "the model again, the mesh left unread");
+  EXPECT_GT(mesh.version(), meshSeen);
+  root.SetPosition({4, 0, 0});
+  root.SetPosition({5, 0, 0});
+  ExpectNear(mesh.position(), {6, 1, 0}, "the mesh after two moves");
+  model.SetLocalPosition({0, 0, 0});
+  ExpectNear(mesh.position(), {5, 1, 0}, "the mesh after its parent's own move");
+  // A transform read before it joins a parent whose children are all waiting still follows it.
+  Transform& hat = f.scene.CreateObject("hat").transform();
+  hat.SetPosition({0, 2, 0});
+  (void)hat.position();
+  hat.SetParent(&model, false);
+  root.SetPosition({0, 0, 0});
+  ExpectNear(hat.position(), {0, 2, 0}, "a new child");
+  root.SetPosition({1, 0, 0});
+  ExpectNear(hat.position(), {1, 2, 0}, "a new child after a move");
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
 #include "PhysicsFixture.h"
 #include "engine/physics/CapsuleBoxAlgorithm.h"
 
@@ -65,4 +69,89 @@ TEST(CapsuleBox, ASpinningBarPushesWhatItSweepsAndLeavesTheRestAsIfItWereNotTher
   run(false, besideWithout, sweptWithout);
   EXPECT_EQ(besideWith, besideWithout);
   EXPECT_GT(glm::length(sweptWith - sweptWithout), 0.05f);
+}
+
+namespace {
+
+/// Bullet's general convex test for a capsule (first) and a box, as its narrow phase runs it.
+struct GjkAnswer final : btDiscreteCollisionDetectorInterface::Result {
+  bool found = false;
+  btVector3 normal, point;
+  btScalar distance = 0;
+  void setShapeIdentifiersA(int, int) override {}
+  void setShapeIdentifiersB(int, int) override {}
+  void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override {
+    found = true;
+    normal = normalOnB;
+    point = pointOnB;
+    distance = depth;
+  }
+};
+
+GjkAnswer Gjk(const btCapsuleShape& capsule, const btTransform& capsulePose, const btBoxShape& box,
+              const btTransform& boxPose) {
+  btVoronoiSimplexSolver simplex;
+  btGjkEpaPenetrationDepthSolver epa;
+  btGjkPairDetector gjk(&capsule, &box, &simplex, &epa);
+  btGjkPairDetector::ClosestPointInput input;
+  input.m_transformA = capsulePose;
+  input.m_transformB = boxPose;
+  input.m_maximumDistanceSquared = 100;
+  GjkAnswer answer;
+  gjk.getClosestPoints(input, answer, nullptr);
+  return answer;
+}
+
+}  // namespace
+
+TEST(CapsuleBox, ClosestPointsAreBulletsOwn) {
+  // A unit's capsule against the road, a wall, a bar, a corner; turned or upright. Where the
+  // core lies along a face every point of that stretch is closest, so only the distance and the
+  // normal must agree there.
+  const btCapsuleShape capsule(0.2f, 0.55f);
+  const btCapsuleShapeX lying(0.2f, 0.55f);
+  const btBoxShape road(btVector3(2.0f, 0.5f, 30.0f));
+  const btBoxShape bar(btVector3(2.0f, 0.1f, 0.1f));
+  const btQuaternion upright = btQuaternion::getIdentity();
+  const btQuaternion turned = btQuaternion(btVector3(1, 0, 0), 0.7f) * btQuaternion(btVector3(0, 0, 1), 0.35f);
+  const btQuaternion boxTurned(btVector3(0, 1, 0), 0.5f);
+  struct Case {
+    const char* what;
+    const btCapsuleShape* shape;
+    const btBoxShape* box;
+    btQuaternion capsuleTurn, boxTurn;
+    btVector3 at, boxAt;
+    bool pointUnique;
+  };
+  const Case cases[] = {
+      {"standing on the road, sunk a little", &capsule, &road, upright, upright, {0.3f, 0.97f, 4}, {0, 0, 0}, true},
+      {"just above the road", &capsule, &road, upright, upright, {-1.0f, 0.99f, -2}, {0, 0, 0}, true},
+      {"on the road's edge", &capsule, &road, upright, upright, {2.1f, 0.9f, 0}, {0, 0, 0}, true},
+      {"beside the road's side", &capsule, &road, upright, upright, {2.22f, 0.2f, 0}, {0, 0, 0}, false},
+      {"against a turned bar", &capsule, &bar, upright, boxTurned, {0.2f, 0.3f, 0.28f}, {0, 0.35f, 0}, false},
+      {"under a bar", &capsule, &bar, upright, upright, {0.5f, -0.38f, 0.05f}, {0, 0.35f, 0}, true},
+      {"tilted at a corner", &capsule, &bar, turned, boxTurned, {2.1f, 0.6f, 0.5f}, {0, 0.35f, 0}, true},
+      {"tilted over the road", &capsule, &road, turned, upright, {0.4f, 1.05f, 3}, {0, 0, 0}, true},
+      {"lying on the road", &lying, &road, upright, upright, {0, 0.72f, 1}, {0, 0, 0}, false},
+      {"lying across a turned bar", &lying, &bar, turned, boxTurned, {0.3f, 0.8f, 0.1f}, {0, 0.35f, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const btTransform capsulePose(c.capsuleTurn, c.at), boxPose(c.boxTurn, c.boxAt);
+    const GjkAnswer bullet = Gjk(*c.shape, capsulePose, *c.box, boxPose);
+    detail::CapsuleBoxPoint ours;
+    ASSERT_TRUE(detail::CapsuleBoxClosest(*c.shape, capsulePose, *c.box, boxPose, ours));
+    ASSERT_TRUE(bullet.found);
+    EXPECT_NEAR(ours.distance, bullet.distance, 2e-3f);
+    EXPECT_GT(ours.normal.dot(bullet.normal), 0.999f);
+    if (c.pointUnique) {
+      EXPECT_LT((ours.onBox - bullet.point).length(), 5e-3f);
+    }
+    // The two surface points are the distance apart along the normal.
+    EXPECT_NEAR((ours.onCapsule - ours.onBox).dot(ours.normal), ours.distance, 1e-4f);
+  }
+  // A core reaching into the box is left to the general test.
+  detail::CapsuleBoxPoint deep;
+  EXPECT_FALSE(detail::CapsuleBoxClosest(capsule, btTransform(upright, {0, 0.6f, 0}), road,
+                                         btTransform(upright, {0, 0, 0}), deep));
 }

@@ -55,9 +55,11 @@ struct ViewerFixture {
     ad->Load(AdRequest{});
     f.Simulate(0.2f);
   }
-  void Tap(Vec2 at) {
+  /// A click: the button goes down in one frame and, unless `sameFrame`, comes up in the next.
+  void Tap(Vec2 at, bool sameFrame = true) {
     Input& in = Input::Of(f.scene);
     in.MouseDown(at);
+    if (!sameFrame) f.Frames(1);
     in.MouseUp(at);
     f.Frames(1);
   }
@@ -69,19 +71,20 @@ TEST(AdNetworkSimulator, AtAWindowTheViewerClosesAnAdAndARewardedOnePaysOnlyWhen
   struct Case {
     float watch;  // seconds before the tap on the close button
     int rewards;
+    bool sameFrame;  // a touch tapped within a frame, or a mouse click whose release comes later
   };
-  for (const Case& c : {Case{1.0f, 0}, Case{3.5f, 0}, Case{5.5f, 1}}) {
+  for (const Case& c : {Case{1.0f, 0, true}, Case{3.5f, 0, true}, Case{5.5f, 1, true}, Case{3.5f, 0, false}, Case{5.5f, 1, false}}) {
     ViewerFixture v;
     ASSERT_TRUE(v.ad->IsLoaded());
     v.ad->Show();
     v.f.Simulate(c.watch);
     ASSERT_TRUE(v.ads.adOnScreen()) << "an ad waits for its viewer";
-    v.Tap(v.closeButton());
+    v.Tap(v.closeButton(), c.sameFrame);
     v.f.Frames(2);
     const bool closable = c.watch >= v.ads.settings.closeButtonSeconds;
-    EXPECT_EQ(v.ads.adOnScreen(), !closable) << "watched " << c.watch;
-    EXPECT_EQ(v.closes.load(), closable ? 1 : 0) << "watched " << c.watch;
-    EXPECT_EQ(v.rewards.load(), c.rewards) << "watched " << c.watch;
+    EXPECT_EQ(v.ads.adOnScreen(), !closable) << "watched " << c.watch << ", same frame " << c.sameFrame;
+    EXPECT_EQ(v.closes.load(), closable ? 1 : 0) << "watched " << c.watch << ", same frame " << c.sameFrame;
+    EXPECT_EQ(v.rewards.load(), c.rewards) << "watched " << c.watch << ", same frame " << c.sameFrame;
   }
 }
 

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -256,6 +258,32 @@ TEST(Prefs, AKilledWriterLosesNothingCommittedAndLeavesAStoreThatOpens) {
       lastConfirmed = stored;
     }
   }
+}
+
+TEST(Prefs, EachCommitCarriesExactlyTheWritesMadeSinceTheLast) {
+  // Entries of one commit are reused for the next one's writes: none may keep an old key or value.
+  TempDir dir;
+  Prefs p(dir.str());
+  std::vector<std::map<std::string, std::optional<int>>> commits;
+  p.SetCommitListener([&](const Prefs::Commit& c) { commits.push_back(*c.changes); });
+  p.SetInt("currencyBalance", 1);
+  p.SetInt("totalPlayerKills", 1);
+  p.Save();
+  p.SetInt("totalPlayerKills", 2);
+  p.DeleteKey("currencyBalance");
+  p.SetInt("fireRateLevel", 3);
+  p.Save();
+  p.SetInt("fireRateLevel", 4);
+  p.Save();
+  using Changes = std::map<std::string, std::optional<int>>;
+  ASSERT_EQ(commits.size(), 3u);
+  EXPECT_EQ(commits[0], (Changes{{"currencyBalance", 1}, {"totalPlayerKills", 1}}));
+  EXPECT_EQ(commits[1], (Changes{{"currencyBalance", std::nullopt}, {"fireRateLevel", 3}, {"totalPlayerKills", 2}}));
+  EXPECT_EQ(commits[2], (Changes{{"fireRateLevel", 4}}));
+  Prefs reopened(dir.str());
+  EXPECT_FALSE(reopened.HasKey("currencyBalance"));
+  EXPECT_EQ(reopened.GetInt("totalPlayerKills"), 2);
+  EXPECT_EQ(reopened.GetInt("fireRateLevel"), 4);
 }
 
 TEST(Prefs, CoalescedSavesCommitOncePerIntervalAndFlushCommitsAtOnce) {

@@ -102,6 +102,28 @@ TEST(SwipeDetector, NothingStartsWhileTheInterfaceForbidsSwipingOrOutsideTheMenu
   EXPECT_EQ(g.gm().gameState(), GameStates::defeat);
 }
 
+TEST(SwipeDetector, ATapThatBeganBeforeTheMenuOpenedStartsNothing) {
+  // The defeat screen's retry tap opens the menu and ends in it; measured from where the last
+  // menu touch began, far to one side, it looked like a swipe and skipped the menu.
+  GameFixture g;
+  g.Boot();
+  engine::Input& input = engine::Input::Of(g.scene);
+  input.MouseDown({200, 900});
+  g.Frames(1);
+  input.MouseUp({200, 900});
+  g.Frames(1);
+  g.gm().SetGameState(GameStates::defeat);
+  input.MouseDown({700, 300});
+  g.Frames(1);
+  g.gm().SetGameState(GameStates::menu);
+  input.MouseUp({700, 300});
+  g.Frames(2);
+  EXPECT_EQ(g.gm().gameState(), GameStates::menu);
+  g.SwipeInMenu();
+  g.Frames(1);
+  EXPECT_EQ(g.gm().gameState(), GameStates::freeze) << "a swipe begun in the menu still starts the level";
+}
+
 TEST(SwipeDetector, AFastSwipeOverSeveralFramesStartsTheLevelOnce) {
   GameFixture g;
   g.Boot();

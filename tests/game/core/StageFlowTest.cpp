@@ -281,7 +281,9 @@ TEST(StageFlow, TheMenuCannotCutALevelsEndShortSoTheLevelCountsOnceAndShowsItsVi
   g.Play();
   for (int stage = 1; stage <= 3; ++stage) {
     g.WinStage();
-    if (stage < 3) ASSERT_TRUE(g.RunUntilState(GameStates::gameplay, 5.0f)) << stage;
+    if (stage < 3) {
+      ASSERT_TRUE(g.RunUntilState(GameStates::gameplay, 5.0f)) << stage;
+    }
   }
   // The confetti's second: the level is won and not yet counted.
   ASSERT_TRUE(g.RunUntil([&] { return g.analytics.Count("complete:Level1") == 1; }, 2.0f));
@@ -342,7 +344,9 @@ TEST(StageFlow, BadDesignerDataNeverStallsTheGame) {
     g.Play();
     for (int stage = 1; stage <= 3; ++stage) {
       g.WinStage();
-      if (stage < 3) ASSERT_TRUE(g.RunUntilState(GameStates::gameplay, 5.0f)) << stage;
+      if (stage < 3) {
+        ASSERT_TRUE(g.RunUntilState(GameStates::gameplay, 5.0f)) << stage;
+      }
     }
     ASSERT_TRUE(g.RunUntil([&] { return g.gm().isLevelVictory; }, 3.0f));
     EXPECT_EQ(g.economy().GetLevelCompleteCount(), 1);

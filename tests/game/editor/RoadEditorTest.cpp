@@ -309,7 +309,8 @@ TEST(RoadEditorSave, ANewNodeIsSavedUnderItsNameAndJoinsTheMazes) {
     EXPECT_TRUE(r) << path << ": " << r.ErrorText();
   }
   const GameManager* gm = check.Find("core/game_manager.json")->GetComponent<GameManager>();
-  ASSERT_EQ(gm->mazes.size(), 9u);
+  const size_t shipped = engine::Templates::Load("core/game_manager.json").root->GetComponent<GameManager>()->mazes.size();
+  ASSERT_EQ(gm->mazes.size(), shipped + 1) << "the shipped mazes and the new one";
   EXPECT_EQ(gm->mazes.back().get(), check.Find("road/maze_test_new.json")->GetComponent<RoadNode>());
   // The game manager's file kept its layout: the new entry's three lines are all that is new.
   const std::string before = ReadAll(fs::path(engine::AssetStore::DataRoot()) / "core/game_manager.json");

@@ -12,6 +12,7 @@
 #include "game/road/NPCMultipliers.h"
 #include "game/units/NPC.h"
 #include "tests/game/support/GameFixture.h"
+#include "tests/support/SceneFixture.h"
 
 namespace {
 
@@ -246,4 +247,18 @@ TEST(Gate, AMissingSpawnPointLogsAndTheNextOneStillGetsItsClone) {
   g.Frames(2);
   EXPECT_EQ(log.Count("Deleted but used.", engine::LogLevel::Warning), 1);
   EXPECT_EQ(g.Clones(), 1);
+}
+
+TEST(Gate, AGateWhereNoGameRunsStartsWithoutMakingAGameManager) {
+  SceneFixture f;
+  engine::SceneObject& object = f.scene.CreateObject("Gate X3");
+  NPCMultipliers& gate = object.AddComponent<NPCMultipliers>();
+  gate.multiplyValue = 3;
+  engine::SceneObject& text = f.scene.CreateObject("Text", &object.transform());
+  text.AddComponent<engine::TextMesh>();
+  gate.textMesh = &text.transform();
+  f.Frames(1);
+  EXPECT_EQ(text.GetComponent<engine::TextMesh>()->text, "X3") << "the gate still dresses itself";
+  EXPECT_FALSE(gate.gm);
+  EXPECT_EQ(GameManager::Find(f.scene), nullptr) << "none registered, hidden or not";
 }

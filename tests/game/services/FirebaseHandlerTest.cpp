@@ -63,7 +63,9 @@ TEST(FirebaseHandler, TheDependencyCheckLogsAFailureByNameAndOnlyAnAvailableOneB
     EXPECT_EQ(analytics.checks, 1);
     EXPECT_EQ(analytics.defaultAppFetches, c.error ? 0 : 1);
     EXPECT_EQ(log.CountAtLeast(engine::LogLevel::Error), c.error ? 1 : 0);
-    if (c.error) EXPECT_EQ(log.Count(c.error, engine::LogLevel::Error), 1);
+    if (c.error) {
+      EXPECT_EQ(log.Count(c.error, engine::LogLevel::Error), 1);
+    }
     // A failed check does not stop the one-shot event.
     run.handler->LogEvent();
     EXPECT_EQ(analytics.Count("named:PassedLevel1"), 1);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
@@ -203,4 +205,28 @@ TEST(UIWorldObjectFollower, StaysUnderItsTargetOnScreenAndDoesNothingWithoutOne)
     EXPECT_NEAR(follower.transform().position().y, expected.y, 0.5f);
   }
   EXPECT_FLOAT_EQ(follower.offset.y, follower.screenRelativeOffset.y * 1920.0f);
+}
+
+TEST(UIWorldObjectFollower, AboveABannerEveryPartOfTheBarStaysOutOfItsStrip) {
+  InterfaceFixture f;
+  f.Enter(GameStates::gameplay);
+  UIWorldObjectFollower& follower = *f.ui->uiElemetns.energyBarParent;
+  follower.Display();
+  engine::SceneObject& eye = f.scene.CreateObject("Camera");
+  eye.SetTag("MainCamera");
+  eye.AddComponent<engine::Camera>();
+  eye.transform().SetPosition({0, 8, -10});
+  eye.transform().LookAt({0, 0, 0});
+  engine::SceneObject& cannon = f.scene.CreateObject("Cannon");
+  cannon.transform().SetPosition({0, 0, -9});  // near the camera: its point is low on the screen
+  follower.objectToFollow = &cannon.transform();
+  const float strip = 150;
+  engine::Input::Of(f.scene).SetReservedBottom(strip);
+  f.Frames(2);
+  ASSERT_LT(follower.WorldToScreen(cannon.transform().position()).y + follower.offset.y, strip) << "the cannon is low enough";
+  std::vector<engine::RectTransform*> parts;
+  follower.gameObject().GetComponentsInChildren(parts);
+  ASSERT_GT(parts.size(), 3u);
+  for (engine::RectTransform* part : parts)
+    EXPECT_GE(part->screenRect().min.y, strip) << part->gameObject().name() << " reaches into the banner's strip";
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -60,12 +61,19 @@ TEST(InterfaceLayout, SevenDigitPricesAndBalancesStayOnOneLineInsideTheirBadges)
     engine::Text& label = *f.At(at).GetComponent<engine::Text>();
     ASSERT_GE(label.text.size(), 5u) << card;
     // What the menu wrote, then seven digits, more than any level below the caps costs.
-    for (const std::string shown : {label.text, std::string("$1234567")}) {
+    for (const std::string& shown : {label.text, std::string("$1234567")}) {
       label.text = shown;
       EXPECT_EQ(label.layout().lines.size(), 1u) << shown << " wraps";
       EXPECT_TRUE(Inside(Ink(f, at), ScreenRect(f, card))) << shown << " spills out of its button";
       EXPECT_TRUE(Apart(Ink(f, at), ScreenRect(f, std::string(card) + "/Price/Coin"))) << shown << " runs over its coin";
     }
+  }
+  for (const char* card : kCards) {
+    // The line under the level, drawn in bold so that it stays legible where the canvas is scaled down.
+    const std::string tab = std::string(card).substr(0, std::string(card).rfind('/'));
+    const std::string at = tab + "/Description";
+    EXPECT_EQ(f.At(at).GetComponent<engine::Text>()->layout().lines.size(), 1u) << at;
+    EXPECT_TRUE(Inside(Ink(f, at), ScreenRect(f, tab))) << at << " spills out of its card";
   }
   for (const char* money : {"Menu/TopBar/CoinBadge/MenuMoneyText"}) {
     EXPECT_EQ(f.At(money).GetComponent<engine::Text>()->layout().lines.size(), 1u);
@@ -89,6 +97,30 @@ TEST(InterfaceLayout, TheWaitingSpinnerSitsInsideItsButtonClearOfTheAdvertLabel)
     EXPECT_TRUE(Inside(spinner, ScreenRect(f, at))) << card;
     EXPECT_TRUE(Apart(spinner, Ink(f, at + "/Ad/Free"))) << card;
     EXPECT_TRUE(Apart(spinner, ScreenRect(f, at + "/Ad/Badge"))) << card;
+  }
+}
+
+TEST(InterfaceLayout, AnUpgradeAtItsCapReadsMaxWithoutACoin) {
+  InterfaceFixture f;
+  f.prefs.SetInt("fireRateLevel", f.economy->GetMaximumFireRateLevel());
+  f.gm->playerShared.currencyBalance = 9999999;
+  f.Enter(GameStates::menu);
+  f.Frames(1);
+  const std::string capped = kCards[0], open = kCards[1];
+  EXPECT_EQ(f.At(capped + "/Price/PriceText").GetComponent<engine::Text>()->text, "MAX");
+  EXPECT_FALSE(f.Shown(capped + "/Price/Coin"));
+  EXPECT_TRUE(f.Shown(open + "/Price/Coin")) << "a price keeps its coin";
+}
+
+TEST(InterfaceLayout, TheMessagePanelHoldsItsMessageAndCoversNoTitleOrStageIndicator) {
+  InterfaceFixture f;
+  for (const char* message : {"Could not connect to ad services", "Could not connect to google services!"}) {
+    f.ui->ShowErrorPanel(message);
+    f.Simulate(0.5f);  // past its pop
+    const engine::UiRect panel = ScreenRect(f, "MessagePanel");
+    EXPECT_TRUE(Inside(Ink(f, "MessagePanel/ErrorMessage"), panel)) << message;
+    EXPECT_TRUE(Apart(panel, ScreenRect(f, "Menu/Logo"))) << "over the title and its tagline";
+    EXPECT_TRUE(Apart(panel, ScreenRect(f, "Gameplay/Stages"))) << "over the stage indicator";
   }
 }
 
@@ -118,6 +150,45 @@ TEST(InterfaceLayout, TheVictorySparklesAreDrawnIntoTheirImageOnlyWhileTheVictor
   EXPECT_EQ(imagePasses(), 1);
   f.Enter(GameStates::menu);
   EXPECT_EQ(imagePasses(), 0);
+}
+
+TEST(InterfaceLayout, TheVictorySparklesLookTheSameAtAnyWindowSize) {
+  // What the sparkle camera films, as points of its image: where each emitter sits and how far
+  // its particles reach. A canvas that scales with the window must not squeeze them together.
+  struct Seen {
+    std::vector<engine::Vec2> emitters;
+    float reach = 0;  ///< a particle's start size seen at the emitter's distance, in image pixels
+  };
+  auto film = [](engine::Vec2 screen) {
+    InterfaceFixture f(screen);
+    f.ui->ShowVictory(true);
+    f.Frames(2);
+    const engine::Camera& camera = *f.At("SparkleRig").GetComponent<engine::Camera>();
+    Seen seen;
+    std::vector<engine::ParticleSystem*> systems;
+    f.At("SparkleRig").GetComponentsInChildren(systems);
+    EXPECT_GE(systems.size(), 3u);
+    for (engine::ParticleSystem* ps : systems) {
+      const engine::Vec3 at = ps->transform().position();
+      const engine::Vec3 p = camera.WorldToScreenPoint(at);
+      seen.emitters.push_back({p.x, p.y});
+      const engine::Vec3 side = camera.WorldToScreenPoint(at + camera.transform().right() * ps->radius * ps->transform().lossyScale().x);
+      seen.reach = std::max(seen.reach, side.x - p.x);
+    }
+    return seen;
+  };
+  const Seen phone = film({1080, 1920});
+  ASSERT_FALSE(phone.emitters.empty());
+  EXPECT_GT(phone.emitters.back().x - phone.emitters.front().x, 0.5f * 768) << "the sparkles spread across the image";
+  for (const engine::Vec2 screen : {engine::Vec2{540, 960}, engine::Vec2{607, 1080}, engine::Vec2{1440, 2560}}) {
+    const Seen other = film(screen);
+    ASSERT_EQ(other.emitters.size(), phone.emitters.size());
+    for (size_t i = 0; i < phone.emitters.size(); ++i) {
+      EXPECT_NEAR(other.emitters[i].x, phone.emitters[i].x, 1.0f) << screen.x << "x" << screen.y;
+      EXPECT_NEAR(other.emitters[i].y, phone.emitters[i].y, 1.0f) << screen.x << "x" << screen.y;
+    }
+    EXPECT_NEAR(other.reach, phone.reach, 1.0f) << screen.x << "x" << screen.y;
+  }
 }
 
 TEST(InterfaceLayout, AParticleImageOfNoPixelsIsRefusedByName) {

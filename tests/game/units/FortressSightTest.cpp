@@ -42,7 +42,9 @@ TEST(FortressSight, RulesOutOnlyWhatNoRayOfThatLengthCouldStrike) {
   for (const Case& c : {Case{7.0f, true}, Case{6.9f, false}, Case{0.0f, false}, Case{9.8f, true}}) {
     EXPECT_EQ(f.InReach({0, 0, c.z}), c.inReach) << c.z;
     const bool hit = f.scene.System<engine::PhysicsWorld>().Raycast({0, 0, c.z}, {0, 0, 1}, 2.5f, f.enemies).has_value();
-    if (!c.inReach) EXPECT_FALSE(hit) << "ruled out, yet a ray strikes it from " << c.z;
+    if (!c.inReach) {
+      EXPECT_FALSE(hit) << "ruled out, yet a ray strikes it from " << c.z;
+    }
   }
 }
 

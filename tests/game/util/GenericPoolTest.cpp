@@ -47,6 +47,30 @@ TEST(GenericPool, PopulatedObjectsComeBackOutInTheOrderTheyWereMade) {
   EXPECT_EQ(log.size(), 6u);
 }
 
+TEST(GenericPool, TheOldestGivenBackStillComesFirstWhenTheQueueGrowsAcrossItsEnd) {
+  SceneFixture f;
+  std::vector<SceneObject*> made;
+  for (int i = 0; i < 12; ++i) made.push_back(&f.scene.CreateObject("o" + std::to_string(i)));
+  GenericPool<SceneObject> pool;
+  // Six in, four out and back in: the queue now starts part-way into its storage.
+  for (int i = 0; i < 6; ++i) pool.Destroy(made[static_cast<size_t>(i)]);
+  std::vector<SceneObject*> expected(made.begin() + 4, made.begin() + 6);
+  for (int i = 0; i < 4; ++i) {
+    SceneObject* o = pool.Instantiate();
+    EXPECT_EQ(o, made[static_cast<size_t>(i)]);
+    pool.Destroy(o);
+    expected.push_back(o);
+  }
+  // Six more than it has held so far, so it grows while wrapped.
+  for (int i = 6; i < 12; ++i) {
+    pool.Destroy(made[static_cast<size_t>(i)]);
+    expected.push_back(made[static_cast<size_t>(i)]);
+  }
+  ASSERT_EQ(pool.queued(), 12u);
+  for (SceneObject* o : expected) EXPECT_EQ(pool.Instantiate(), o) << o->name();
+  EXPECT_EQ(pool.queued(), 0u);
+}
+
 TEST(GenericPool, GivingBackTwiceQueuesTwiceAndGoneObjectsAreSkipped) {
   SceneFixture f;
   SceneObject& a = f.scene.CreateObject("A");
