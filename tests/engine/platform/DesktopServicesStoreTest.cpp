@@ -19,22 +19,14 @@
 #include "engine/platform/DesktopNotifications.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Telemetry.h"
+#include "support/TempFolder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-struct Folder {
-  fs::path path;
-  Folder() {
-    char tmpl[] = "/tmp/hordeway-services-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string str() const { return path.string(); }
+struct Folder : TempFolder {
+  Folder() : TempFolder("hordeway-services") {}
 };
 
 LocalNotification Note(const std::string& title, const std::string& body, int hour) {

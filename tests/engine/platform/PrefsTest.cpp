@@ -15,23 +15,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
+#include "support/TempFolder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/hordeway-prefs-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string str() const { return path.string(); }
+struct TempDir : TempFolder {
+  TempDir() : TempFolder("hordeway-prefs") {}
   fs::path file() const { return path / Prefs::kFileName; }
   std::vector<fs::path> MovedAside() const {
     std::vector<fs::path> out;
