@@ -252,7 +252,8 @@ int RunWindow(EditorSession& session, const Options& options) {
     engine::Gamepads gamepads;  // a designer may play-test with a controller
     int64_t frame = 0;
     Uint64 last = SDL_GetPerformanceCounter();
-    bool running = true, screenshotTaken = false;
+    bool running = true;
+    LastFrameScreenshot screenshot(options.screenshot);
     const bool limited = options.frames >= 0 || options.seconds >= 0;
     while (running) {
       int ww = 0, wh = 0, dw = 0, dh = 0;
@@ -294,19 +295,10 @@ int RunWindow(EditorSession& session, const Options& options) {
       imgui.Draw(session.activeScene(), {});
       const bool lastFrame = (options.frames >= 0 && frame >= options.frames) ||
                              (options.seconds >= 0 && frame * (options.fixedDt > 0 ? options.fixedDt : 1.0f / 60.0f) >= options.seconds);
-      if (lastFrame && !options.screenshot.empty()) {
-        screenshotTaken = true;
-        std::string why;
-        if (!gl.SaveScreenshot(options.screenshot, dw, dh, why)) {
-          std::fprintf(stderr, "hordeway: %s\n", why.c_str());
-          status = 1;
-        }
-      }
+      if (lastFrame && !screenshot.Take(gl, dw, dh)) status = 1;
       window.Swap();
       if (lastFrame) running = false;
     }
-    if (!options.screenshot.empty() && !screenshotTaken)
-      engine::Log::Warning("no screenshot: the window closed before the run's last frame (give --frames or --seconds)");
     engine::RenderSystem::Of(session.editorScene()).SetBackend(nullptr);
   }
   return status;

@@ -29,4 +29,21 @@ GlWindow::~GlWindow() {
   window_.Close();
 }
 
+bool LastFrameScreenshot::Take(engine::GlRenderer& gl, int width, int height) {
+  if (path_.empty()) return true;
+  taken_ = true;
+  std::string why;
+  if (!gl.SaveScreenshot(path_, width, height, why)) {
+    std::fprintf(stderr, "hordeway: %s\n", why.c_str());
+    return false;
+  }
+  engine::Log::Info("screenshot written to " + path_);
+  return true;
+}
+
+LastFrameScreenshot::~LastFrameScreenshot() {
+  if (!path_.empty() && !taken_)
+    engine::Log::Warning("no screenshot: the window closed before the run's last frame (give --frames or --seconds)");
+}
+
 }  // namespace app

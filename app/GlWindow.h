@@ -3,6 +3,7 @@
 // game, the demos, the road editor), and closed in the order the context needs.
 
 #include <memory>
+#include <string>
 
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Window.h"
@@ -26,6 +27,24 @@ class GlWindow {
  private:
   engine::Window window_;
   std::unique_ptr<engine::GlRenderer> gl_;  ///< made once the window's context is current
+};
+
+/// The screenshot a windowed run takes of its last frame (--screenshot): written once, and a
+/// warning at the end when the window closed before that frame.
+class LastFrameScreenshot {
+ public:
+  explicit LastFrameScreenshot(std::string path) : path_(std::move(path)) {}
+  ~LastFrameScreenshot();
+  LastFrameScreenshot(const LastFrameScreenshot&) = delete;
+  LastFrameScreenshot& operator=(const LastFrameScreenshot&) = delete;
+
+  /// Saves the frame just drawn when a screenshot was asked for; false, after printing why, when
+  /// it cannot be written.
+  bool Take(engine::GlRenderer& gl, int width, int height);
+
+ private:
+  std::string path_;
+  bool taken_ = false;
 };
 
 }  // namespace app

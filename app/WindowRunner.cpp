@@ -61,7 +61,8 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
     engine::Inspector inspector;
     if (std::string why; !inspector.Attach(window.handle(), why)) engine::Log::Warning(why + "; no inspector");
     inspector.SetOpen(run.inspector);
-    bool running = true, screenshotTaken = false;
+    bool running = true;
+    LastFrameScreenshot screenshot(run.screenshot);
     auto pause = [&loop](bool now) {
       if (loop.pause) loop.pause(now);
     };
@@ -130,21 +131,10 @@ int RunWindowed(engine::Scene& scene, const WindowRun& run, const WindowLoop& lo
       if (frame > 1) frameMs += (measured * 1000.0f - frameMs) * 0.05f;
       inspector.Draw(scene, {frameMs, lastStats.drawCalls, lastStats.instances, lastStats.triangles});
       const bool lastFrame = !loop.wantsMoreFrames();
-      if (lastFrame && !run.screenshot.empty()) {
-        std::string why;
-        screenshotTaken = true;
-        if (gl.SaveScreenshot(run.screenshot, dw, dh, why)) {
-          engine::Log::Info("screenshot written to " + run.screenshot);
-        } else {
-          std::fprintf(stderr, "hordeway: %s\n", why.c_str());
-          status = 1;
-        }
-      }
+      if (lastFrame && !screenshot.Take(gl, dw, dh)) status = 1;
       window.Swap();
       if (lastFrame) running = false;
     }
-    if (!run.screenshot.empty() && !screenshotTaken)
-      engine::Log::Warning("no screenshot: the window closed before the run's last frame (give --frames or --seconds)");
     if (!run.placementFile.empty()) SaveWindowPlacement(run.placementFile, PlacementOf(window));
     renderSystem.RemoveOverlayDrawer(statsDrawer);
     renderSystem.SetBackend(nullptr);
