@@ -23,9 +23,10 @@
 namespace engine::detail {
 
 /// Where the segment from `from` to `from + d` enters the box [lo, hi] grown by `pad` on every
-/// side, as a fraction of the segment; false when it misses.
+/// side, as a fraction of the segment; false when it misses. `inv` holds 1 / d on each axis where
+/// d is not 0: a ray testing many boxes works it out once.
 inline bool SegmentEntersBox(btVector3 lo, btVector3 hi, btScalar pad, const btVector3& from, const btVector3& d,
-                             btScalar& entry) {
+                             const btVector3& inv, btScalar& entry) {
   lo -= btVector3(pad, pad, pad);
   hi += btVector3(pad, pad, pad);
   btScalar t0 = 0, t1 = 1;
@@ -34,8 +35,7 @@ inline bool SegmentEntersBox(btVector3 lo, btVector3 hi, btScalar pad, const btV
       if (from[axis] < lo[axis] || from[axis] > hi[axis]) return false;
       continue;
     }
-    const btScalar inv = 1 / d[axis];
-    btScalar a = (lo[axis] - from[axis]) * inv, b = (hi[axis] - from[axis]) * inv;
+    btScalar a = (lo[axis] - from[axis]) * inv[axis], b = (hi[axis] - from[axis]) * inv[axis];
     if (a > b) std::swap(a, b);
     t0 = std::max(t0, a);
     t1 = std::min(t1, b);
@@ -43,6 +43,15 @@ inline bool SegmentEntersBox(btVector3 lo, btVector3 hi, btScalar pad, const btV
   }
   entry = t0;
   return true;
+}
+
+inline btVector3 InverseOf(const btVector3& d) {
+  return btVector3(d[0] == 0 ? 0 : 1 / d[0], d[1] == 0 ? 0 : 1 / d[1], d[2] == 0 ? 0 : 1 / d[2]);
+}
+
+inline bool SegmentEntersBox(const btVector3& lo, const btVector3& hi, btScalar pad, const btVector3& from,
+                             const btVector3& d, btScalar& entry) {
+  return SegmentEntersBox(lo, hi, pad, from, d, InverseOf(d), entry);
 }
 
 class RayIndex {
@@ -83,9 +92,9 @@ class RayIndex {
   void Query(uint32_t mask, const btVector3& from, const btVector3& to, Visit&& visit) const;
 
  private:
-  static constexpr btScalar kCell = btScalar(1);     ///< metres
+  static constexpr btScalar kCell = btScalar(0.5);   ///< metres: about a unit's width
   static constexpr btScalar kSlack = 2 * kPad;       ///< bodies are binned by their box grown by this
-  static constexpr btScalar kLargest = 4 * kCell;    ///< wider moving bodies go into the trees
+  static constexpr btScalar kLargest = 8 * kCell;    ///< wider moving bodies go into the trees
   static constexpr btScalar kMargin = btScalar(0.05);  ///< tree leaves are refitted with this slack
   static constexpr uint32_t kFreshLimit = 32;        ///< joiners searched one by one before a rebuild
   static constexpr uint64_t kEmpty = ~uint64_t(0);
@@ -210,7 +219,7 @@ void RayIndex::QueryNearest(uint32_t mask, const btVector3& from, const btVector
   mask &= tracked_;
   if (!mask) return;
   if (members_.size() - binned_ > kFreshLimit) Rebuild();
-  const btVector3 d = to - from;
+  const btVector3 d = to - from, inv = InverseOf(d);
   btScalar best = 1;
   std::vector<Candidate>& found = found_;
   found.clear();
@@ -218,7 +227,7 @@ void RayIndex::QueryNearest(uint32_t mask, const btVector3& from, const btVector
   const auto consider = [&](uint32_t index) {
     const Member& m = members_[index];
     btScalar entry;
-    if (m.body && ((mask >> m.layer) & 1u) && SegmentEntersBox(m.lo, m.hi, kPad, from, d, entry) && entry < best)
+    if (m.body && ((mask >> m.layer) & 1u) && SegmentEntersBox(m.lo, m.hi, kPad, from, d, inv, entry) && entry < best)
       found.push_back({entry, index});
   };
   // Joiners since the last rebuild first, then the grid cell by cell along the ray.
@@ -258,7 +267,7 @@ void RayIndex::QueryNearest(uint32_t mask, const btVector3& from, const btVector
   uint32_t order = 0;
   const auto push = [&](const btDbvtNode* node) {
     btScalar entry;
-    if (SegmentEntersBox(node->volume.Mins(), node->volume.Maxs(), kPad, from, d, entry) && entry < best) {
+    if (SegmentEntersBox(node->volume.Mins(), node->volume.Maxs(), kPad, from, d, inv, entry) && entry < best) {
       open_.push_back({entry, order++, node});
       std::push_heap(open_.begin(), open_.end(), std::greater<>());
     }
@@ -274,7 +283,7 @@ void RayIndex::QueryNearest(uint32_t mask, const btVector3& from, const btVector
       const uint32_t index = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(next.node->data));
       const Member& m = members_[index];
       btScalar entry;
-      if (SegmentEntersBox(m.lo, m.hi, kPad, from, d, entry) && entry < best) best = std::min(best, test(m, entry));
+      if (SegmentEntersBox(m.lo, m.hi, kPad, from, d, inv, entry) && entry < best) best = std::min(best, test(m, entry));
     } else {
       push(next.node->childs[0]);
       push(next.node->childs[1]);
