@@ -2,6 +2,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <climits>
+#include <cstdint>
+
 namespace engine::detail {
 
 RayIndex::RayIndex() {
@@ -40,9 +43,9 @@ void RayIndex::Insert(PhysicsBody& body) {
   m.layer = layer;
   Measure(m);
   const uint32_t index = static_cast<uint32_t>(members_.size());
-  // What stands still, and what is too wide for the cells, goes into the layer's tree.
+  // What is too wide for the cells goes into the layer's tree.
   const btVector3 extent = m.hi - m.lo;
-  m.grid = body.kind != PhysicsBody::Kind::Static && extent.x() <= kLargest && extent.z() <= kLargest;
+  m.grid = extent.x() <= kLargest && extent.z() <= kLargest;
   body.rayMember = static_cast<int>(index);
   body.rayLayer = static_cast<int>(layer);
   if (!m.grid) {
@@ -117,10 +120,24 @@ void RayIndex::Bin() const {
   };
   size_t pairs = 0;
   int x0, x1, z0, z1;
+  int64_t ax0 = INT64_MAX, ax1 = INT64_MIN, az0 = INT64_MAX, az1 = INT64_MIN;
   for (const Member& m : members_) {
     if (!m.grid) continue;
     range(m, x0, x1, z0, z1);
     pairs += size_t(x1 - x0 + 1) * size_t(z1 - z0 + 1);
+    ax0 = std::min<int64_t>(ax0, x0);
+    ax1 = std::max<int64_t>(ax1, x1);
+    az0 = std::min<int64_t>(az0, z0);
+    az1 = std::max<int64_t>(az1, z1);
+  }
+  occupied_.clear();
+  if (pairs) {
+    areaX_ = ax0;
+    areaZ_ = az0;
+    areaWidth_ = ax1 - ax0 + 1;
+    areaDepth_ = az1 - az0 + 1;
+    // A few megabits at most (a level a kilometre long); a body flung far away leaves the bitmap out.
+    if (areaWidth_ * areaDepth_ <= (int64_t(1) << 23)) occupied_.assign(size_t((areaWidth_ * areaDepth_ + 63) / 64), 0);
   }
   size_t size = 16;
   int bits = 4;
@@ -134,7 +151,13 @@ void RayIndex::Bin() const {
     if (!m.grid) continue;
     range(m, x0, x1, z0, z1);
     for (int x = x0; x <= x1; ++x)
-      for (int z = z0; z <= z1; ++z) ++Claim(KeyOf(m.layer, x, z)).count;
+      for (int z = z0; z <= z1; ++z) {
+        ++Claim(KeyOf(m.layer, x, z)).count;
+        if (!occupied_.empty()) {
+          const uint64_t bit = uint64_t((z - areaZ_) * areaWidth_ + (x - areaX_));
+          occupied_[bit >> 6] |= uint64_t(1) << (bit & 63);
+        }
+      }
     gridLayers_ |= 1u << m.layer;
     ++gridCount_[m.layer];
   }

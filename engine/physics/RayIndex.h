@@ -3,10 +3,12 @@
 //
 // Every body on a layer some ray has asked for is a member, kept in one dense list with its box as
 // of the last step (between steps nothing moves Bullet's bodies but what comes through Insert and
-// Remove): a ray reads those boxes, not the Bullet objects, until one is worth Bullet's exact test. Moving bodies small enough (the crowd) are binned, per layer, into a
-// flat grid of square cells over the ground plane, rebuilt after every step; a unit's short feeler
-// visits one or two cells. Static and very large bodies stay in one bounding-volume tree per
-// layer, which barely changes. Internal to the physics world.
+// Remove): a ray reads those boxes, not the Bullet objects, until one is worth Bullet's exact test.
+// Bodies up to a few metres wide (the crowd, fortresses, gates) are binned, per layer, into a flat
+// grid of square cells over the ground plane, rebuilt after every step, beside a bitmap of the
+// cells that hold anything: a unit's short feeler looks at one or two bits, and seldom further.
+// Only very large bodies (the ground, long walls) stay in one bounding-volume tree per layer.
+// Internal to the physics world.
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 
@@ -94,7 +96,7 @@ class RayIndex {
  private:
   static constexpr btScalar kCell = btScalar(0.5);   ///< metres: about a unit's width
   static constexpr btScalar kSlack = 2 * kPad;       ///< bodies are binned by their box grown by this
-  static constexpr btScalar kLargest = 8 * kCell;    ///< wider moving bodies go into the trees
+  static constexpr btScalar kLargest = 8 * kCell;    ///< wider bodies go into the trees
   static constexpr btScalar kMargin = btScalar(0.05);  ///< tree leaves are refitted with this slack
   static constexpr uint32_t kFreshLimit = 32;        ///< joiners searched one by one before a rebuild
   static constexpr uint64_t kEmpty = ~uint64_t(0);
@@ -159,6 +161,16 @@ class RayIndex {
   mutable std::vector<Cell> cells_;     ///< open addressing, a power of two long
   mutable int shift_ = 64;
   mutable std::vector<uint32_t> entries_;  ///< members by cell
+  // Which cells of the binned area hold any member, a bit each; empty when the area is too wide.
+  mutable std::vector<uint64_t> occupied_;
+  mutable int64_t areaX_ = 0, areaZ_ = 0, areaWidth_ = 0, areaDepth_ = 0;
+  bool Empty(int x, int z) const {
+    if (occupied_.empty()) return false;
+    const int64_t dx = int64_t(x) - areaX_, dz = int64_t(z) - areaZ_;
+    if (dx < 0 || dz < 0 || dx >= areaWidth_ || dz >= areaDepth_) return true;
+    const uint64_t bit = uint64_t(dz * areaWidth_ + dx);
+    return !((occupied_[bit >> 6] >> (bit & 63)) & 1u);
+  }
   mutable uint32_t binned_ = 0;         ///< members_ up to here are binned or in trees; the rest are fresh
   mutable uint32_t gridLayers_ = 0;     ///< layers with binned members
   mutable uint32_t gridCount_[32] = {};  ///< binned members by layer
@@ -251,6 +263,7 @@ void RayIndex::QueryNearest(uint32_t mask, const btVector3& from, const btVector
     const btScalar slack = length > 0 ? kSlack / length : 1;
     Walk(from, to, [&](int x, int z, btScalar entry) {
         if (entry - slack >= best) return false;
+      if (Empty(x, z)) return true;
       for (uint32_t layers = gridMask; layers; layers &= layers - 1) {
         const uint32_t layer = __builtin_ctz(layers);
         const Cell* c = Find(KeyOf(layer, x, z));
