@@ -118,7 +118,15 @@ void CrowdBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
     return;
   }
   // The base's own rule for a moving body: a padded box, stretched the way it moves, refitted
-  // only when the body leaves it.
+  // only when the body leaves it. Most steps it stays inside, and then nothing but the box it
+  // was given changes (the next refit stretches the padding by the move since this one).
+  const btDbvtVolume& held = proxy->leaf->volume;
+  if (held.Mins().x() <= aabbMin.x() && held.Mins().y() <= aabbMin.y() && held.Mins().z() <= aabbMin.z() &&
+      held.Maxs().x() >= aabbMax.x() && held.Maxs().y() >= aabbMax.y() && held.Maxs().z() >= aabbMax.z()) {
+    proxy->m_aabbMin = aabbMin;
+    proxy->m_aabbMax = aabbMax;
+    return;
+  }
   const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
   bool refitted = false;
   if (Intersect(proxy->leaf->volume, box)) {
