@@ -47,6 +47,7 @@ StepWorld::StepWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase
 // ---- the list of moving bodies --------------------------------------------------------------------
 
 void StepWorld::addRigidBody(btRigidBody* body) {
+  motionStates_ = motionStates_ || body->getMotionState();
   const int before = m_nonStaticRigidBodies.size();
   btDiscreteDynamicsWorld::addRigidBody(body);
   if (m_nonStaticRigidBodies.size() == before) return;
@@ -55,6 +56,7 @@ void StepWorld::addRigidBody(btRigidBody* body) {
 }
 
 void StepWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+  motionStates_ = motionStates_ || body->getMotionState();
   const int before = m_nonStaticRigidBodies.size();
   btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
   if (m_nonStaticRigidBodies.size() == before) return;
@@ -167,9 +169,11 @@ void StepWorld::createPredictiveContacts(btScalar timeStep) {
 void StepWorld::integrateTransforms(btScalar timeStep) {
   sleepDone_ = false;
   if (m_applySpeculativeContactRestitution) {
+    motionStates_ = true;
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     return;
   }
+  bool motionStates = false;
   // Actions run between integration and sleeping and may change velocities: then apart.
   const bool sleepHere = m_actions.size() == 0;
   btTransform predicted;
@@ -185,8 +189,16 @@ void StepWorld::integrateTransforms(btScalar timeStep) {
       }
     }
     if (sleepHere) UpdateSleep(body, timeStep);
+    motionStates = motionStates || body.getMotionState();
   }
   sleepDone_ = sleepHere;
+  motionStates_ = motionStates;
+}
+
+void StepWorld::synchronizeMotionStates() {
+  // Bullet visits every awake body to tell its motion state, if it has one; the engine's bodies
+  // have none. This step's second walk saw every moving body, and bodies added since are noted.
+  if (motionStates_ || m_synchronizeAllMotionStates) btDiscreteDynamicsWorld::synchronizeMotionStates();
 }
 
 void StepWorld::updateActivationState(btScalar timeStep) {

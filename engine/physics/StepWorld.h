@@ -29,6 +29,7 @@ class StepWorld final : public btDiscreteDynamicsWorld {
   void removeRigidBody(btRigidBody* body) override;
 
   void updateAabbs() override;
+  void synchronizeMotionStates() override;
 
  protected:
   // The first walk: kinematic state, gravity, damping and the predicted pose, body by body.
@@ -62,6 +63,7 @@ class StepWorld final : public btDiscreteDynamicsWorld {
   bool kinematicPending_ = false;
   bool gravityPending_ = false;
   bool sleepDone_ = false;
+  bool motionStates_ = false;  // whether a body may have a motion state to tell
   btScalar keepDamping_[2] = {-1, -1};
   btScalar keepStep_[2] = {-1, -1};
   btScalar keepFactor_[2] = {1, 1};

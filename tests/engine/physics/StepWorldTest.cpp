@@ -28,6 +28,7 @@ struct Rig {
   std::unique_ptr<btDiscreteDynamicsWorld> world;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btRigidBody>> bodies;  // in the order they were made, removed ones too
+  std::unique_ptr<btDefaultMotionState> told;  // one crate reports its pose to a motion state
   btRigidBody* mover = nullptr;
   btRigidBody* ball = nullptr;
   bool ours = false;
@@ -68,9 +69,10 @@ struct Rig {
       if (ours) unit.setFlags(unit.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     }
     for (int i = 0; i < 3; ++i) {
-      btRigidBody& box = Add(2, crate, btTransform(btQuaternion(btVector3(1, 0, 1).normalized(), 0.3f * i),
-                                                    btVector3(1.0f, 0.8f + 0.7f * i, -0.5f + 0.4f * i)),
-                             kGround, -1);
+      const btTransform pose(btQuaternion(btVector3(1, 0, 1).normalized(), 0.3f * i),
+                             btVector3(1.0f, 0.8f + 0.7f * i, -0.5f + 0.4f * i));
+      if (i == 2) told = std::make_unique<btDefaultMotionState>(pose);
+      btRigidBody& box = Add(2, crate, pose, kGround, -1, false, i == 2 ? told.get() : nullptr);
       box.setAngularVelocity(btVector3(1.5f * i, 3.0f, -2.0f));
     }
     // Made kinematic before it joins the world, as the engine does.
@@ -92,10 +94,10 @@ struct Rig {
   }
 
   btRigidBody& Add(btScalar mass, btCollisionShape* shape, const btTransform& pose, int group, int mask,
-                   bool kinematic = false) {
+                   bool kinematic = false, btMotionState* motion = nullptr) {
     btVector3 inertia(0, 0, 0);
     if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, motion, shape, inertia);
     info.m_startWorldTransform = pose;
     bodies.push_back(std::make_unique<btRigidBody>(info));
     if (kinematic) {
@@ -137,6 +139,8 @@ bool Same(const btVector3& a, const btVector3& b) { return a.x() == b.x() && a.y
 /// The first way the two worlds differ, or nothing.
 std::string Difference(const Rig& stock, const Rig& ours) {
   if (stock.dispatcher->getNumManifolds() != ours.dispatcher->getNumManifolds()) return "number of contact manifolds";
+  if (!Same(stock.told->m_graphicsWorldTrans.getOrigin(), ours.told->m_graphicsWorldTrans.getOrigin()))
+    return "pose told to the motion state";
   for (size_t i = 0; i < stock.bodies.size(); ++i) {
     const btRigidBody& a = *stock.bodies[i];
     const btRigidBody& b = *ours.bodies[i];
