@@ -2,14 +2,16 @@
 // Bullet's discrete world with its passes over every body made cheap for a crowd. Each step
 // Bullet walks all its moving bodies five times (kinematic state, gravity, damping and the
 // predicted pose; predictive contacts; integration; sleeping) and every object once more for its
-// bounding box, calling out of line for each body and each shape. Here the walks over moving
-// bodies are two, the bounding boxes of capsules and boxes are worked out in place, the sweep for
-// fast bodies runs only for bodies that asked for one (a motion threshold), and the turn of a body
-// that does not spin is worked out once per pose instead of on every pass.
+// bounding box, calling out of line for each body and each shape, and once more to tell motion
+// states. Here the walks over moving bodies are two, the bounding boxes of capsules and boxes are
+// worked out in place, the sweep for fast bodies runs only for bodies that asked for one (a motion
+// threshold), the turn of a body that does not spin is worked out once per pose instead of on
+// every pass, and motion states are told only when a body has one.
 //
-// Every result is Bullet's own, to the bit: the same operations in the same order on the same
-// values (StepWorld.SameSimulationAsBullets checks it against the stock world). Each shortcut
-// holds only where it provably gives the stock answer; everything else goes to Bullet's code.
+// Every result is Bullet's own, to the bit (a zero's sign aside): the same operations in the same
+// order on the same values (StepWorld.SameSimulationAsBullets checks it against the stock world).
+// Each shortcut holds only where it gives the stock answer; everything else goes to Bullet's code.
+// The engine changes a body's kind (static, kinematic, dynamic) only while it is out of the world.
 // Internal to the physics world.
 
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
