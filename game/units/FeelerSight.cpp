@@ -5,11 +5,9 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/units/RayReach.h"
 
 namespace {
-// A hair beyond the ray's own reach: only what is surely out of reach is ruled out.
-float Beyond(float reach) { return reach * 1.001f + 1e-4f; }
-
 constexpr float kCell = 1.0f;  // about two units across: a feeler's reach seldom spans more than four cells
 
 /// The cell holding coordinate `v` of a row of `count` cells from `corner`; what lies outside
@@ -30,7 +28,7 @@ bool FeelerSight::Near(const engine::Vec3& origin, float reach, engine::LayerMas
   }
   near_.clear();
   if (columns_ == 0) return false;
-  const float r = Beyond(reach);
+  const float r = RayReach::Beyond(reach);
   const float maxX = gridMin_.x + cell_ * static_cast<float>(columns_);
   const float maxZ = gridMin_.y + cell_ * static_cast<float>(rows_);
   if (!unbounded_ && (origin.x + r < gridMin_.x || origin.x - r > maxX || origin.z + r < gridMin_.y || origin.z - r > maxZ)) return false;
@@ -52,26 +50,8 @@ bool FeelerSight::Near(const engine::Vec3& origin, float reach, engine::LayerMas
 }
 
 bool FeelerSight::MayStrike(const engine::Vec3& origin, const engine::Vec3& direction, float reach) const {
-  const float length = glm::length(direction);
-  if (!(length > 1e-12f) || !(reach > 0.0f)) return false;  // such a ray strikes nothing
-  const engine::Vec3 d = direction * (Beyond(reach) / length);
-  for (uint32_t n : near_) {
-    const Box& b = boxes_[n];
-    float t0 = 0.0f, t1 = 1.0f;
-    bool enters = true;
-    for (int axis = 0; axis < 3 && enters; ++axis) {
-      if (d[axis] == 0.0f) {
-        enters = origin[axis] >= b.min[axis] && origin[axis] <= b.max[axis];
-        continue;
-      }
-      float a = (b.min[axis] - origin[axis]) / d[axis], c = (b.max[axis] - origin[axis]) / d[axis];
-      if (a > c) std::swap(a, c);
-      t0 = std::max(t0, a);
-      t1 = std::min(t1, c);
-      enters = t0 <= t1;
-    }
-    if (enters) return true;
-  }
+  for (uint32_t n : near_)
+    if (RayReach::Enters(origin, direction, reach, boxes_[n].min, boxes_[n].max)) return true;
   return false;
 }
 

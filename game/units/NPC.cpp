@@ -163,6 +163,8 @@ const TAGKeys& NPC::Keys() const {
 }
 
 void NPC::FindTheForts() {
+  // A unit locks on once: after that nothing these rays found could change anything.
+  if (hasTarget) return;
   RoadNode* node = CurrentNode();
   const engine::PhysicsWorld* physics = Physics();
   if (!node || !physics) return;
@@ -171,14 +173,19 @@ void NPC::FindTheForts() {
   const std::string& fortressTag = Keys().TAG_FORTRESS;
   // Far from every fortress no ray can lock on: skip them all.
   if (!fortressSight_) fortressSight_ = &FortressSight::Of(scene());
-  if (!fortressSight_->InReach(origin, kFortressSight, fortressMask_, fortressTag)) return;
+  FortressSight& sight = *fortressSight_;
+  if (!sight.InReach(origin, kFortressSight, fortressMask_, fortressTag)) return;
   for (const engine::Ref<engine::Transform>& fort : node->forts) {
     engine::Transform* f = fort.get();
     if (!f) continue;
-    std::optional<engine::RaycastHit> hit = physics->Raycast(origin, f->position() - position, kFortressSight, fortressMask_);
-    if (hit && hit->transform && hit->transform->gameObject().CompareTag(fortressTag) && !hasTarget) {
+    const engine::Vec3 toFort = f->position() - position;
+    // Only a ray that enters a fortress's box can end on a fortress; the others lock nothing.
+    if (!sight.Crosses(origin, toFort, kFortressSight)) continue;
+    std::optional<engine::RaycastHit> hit = physics->Raycast(origin, toFort, kFortressSight, fortressMask_);
+    if (hit && hit->transform && hit->transform->gameObject().CompareTag(fortressTag)) {
       target = f;
       hasTarget = true;
+      return;
     }
   }
 }
