@@ -64,6 +64,8 @@ void FeelerSight::Gather(engine::LayerMask layerMask) {
   boxes_.clear();
   const engine::PhysicsWorld* physics = scene().FindSystem<engine::PhysicsWorld>();
   if (!physics) return;
+  // Colliders of inactive objects have left the physics world; hidden objects (idle pooled
+  // effects) carry none.
   scene().ForEachObjectOfType<engine::Collider>([&](engine::Collider& c) {
     Box b;
     if (physics->RayBounds(c, layerMask, b.min, b.max)) boxes_.push_back(b);
