@@ -100,6 +100,26 @@ bool PhysicsWorld::RayBounds(const Collider& collider, LayerMask layerMask, Vec3
   return true;
 }
 
+bool PhysicsWorld::RayMayStrikeNear(const Vec3& origin, float reach, LayerMask layerMask) const {
+  if (!(reach > 0.0f)) return false;
+  rays_->Track(layerMask.bits, bodies_);
+  // As far as Raycast's own segment goes.
+  return rays_->AnyWithin(layerMask.bits, ToBt(origin), std::min(reach, kLongest) * kReach);
+}
+
+void PhysicsWorld::ForEachRayTarget(LayerMask layerMask,
+                                    const std::function<void(const Collider&, const Vec3&, const Vec3&)>& visit) const {
+  rays_->Track(layerMask.bits, bodies_);
+  const btVector3 pad(2 * kBoxPad, 2 * kBoxPad, 2 * kBoxPad);
+  rays_->ForEach(layerMask.bits, [&](const detail::RayIndex::Member& m) {
+    const PhysicsBody& body = *m.body;
+    if (!body.solid || body.trigger) return;
+    const Vec3 min = FromBt(m.lo - pad), max = FromBt(m.hi + pad);
+    for (int slot : body.colliders)
+      if (slot >= 0 && slots_[slot].collider) visit(*slots_[slot].collider, min, max);
+  });
+}
+
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                 LayerMask layerMask) const {
   Vec3 dir;

@@ -18,6 +18,7 @@
 // the next step). They never hit trigger colliders, and a ray that starts inside a shape does not
 // hit that shape. maxDistance is inclusive.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -84,6 +85,14 @@ class PhysicsWorld final : public SceneSystem {
   /// (the box of the whole body it is part of); false when no ray on those layers can strike it
   /// now (not placed yet, a trigger, another layer). Lets a caller skip rays that cannot succeed.
   bool RayBounds(const Collider& collider, LayerMask layerMask, Vec3& min, Vec3& max) const;
+  /// False when no ray on `layerMask` from `origin` reaching no further than `reach` can strike
+  /// anything now; true when one might. Costs about what one short ray into the open does, so a
+  /// caller about to cast a fan of short rays from one point can skip them all at once.
+  bool RayMayStrikeNear(const Vec3& origin, float reach, LayerMask layerMask) const;
+  /// Calls `visit(collider, min, max)` with RayBounds's box for every collider a ray on
+  /// `layerMask` could strike now, looking only at the bodies on those layers.
+  void ForEachRayTarget(LayerMask layerMask,
+                        const std::function<void(const Collider&, const Vec3& min, const Vec3& max)>& visit) const;
 
   /// Bodies in Bullet's world, for tests and the inspector.
   size_t bodyCount() const;

@@ -93,6 +93,19 @@ class RayIndex {
   template <class Visit>
   void Query(uint32_t mask, const btVector3& from, const btVector3& to, Visit&& visit) const;
 
+  /// False when no member on the layers of `mask` has a box (grown by kPad) within `reach` of
+  /// `point`, so that no ray from there that long can be offered one; true when one might.
+  bool AnyWithin(uint32_t mask, const btVector3& point, btScalar reach) const;
+
+  /// Every member on the layers of `mask` still in the world, in the order they joined.
+  template <class Visit>
+  void ForEach(uint32_t mask, Visit&& visit) const {
+    mask &= tracked_;
+    if (!mask) return;
+    for (const Member& m : members_)
+      if (m.body && ((mask >> m.layer) & 1u)) visit(m);
+  }
+
  private:
   static constexpr btScalar kCell = btScalar(0.5);   ///< metres: about a unit's width
   static constexpr btScalar kSlack = 2 * kPad;       ///< bodies are binned by their box grown by this

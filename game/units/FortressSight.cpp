@@ -37,9 +37,8 @@ void FortressSight::Gather(engine::LayerMask layerMask, const std::string& tag) 
   boxes_.clear();
   const engine::PhysicsWorld* physics = scene().FindSystem<engine::PhysicsWorld>();
   if (!physics) return;
-  scene().ForEachObjectOfType<engine::Collider>([&](engine::Collider& c) {
-    if (!c.gameObject().CompareTag(tag)) return;
-    Box b;
-    if (physics->RayBounds(c, layerMask, b.min, b.max)) boxes_.push_back(b);
+  // Only the bodies on the asked-for layers, not every collider of the scene.
+  physics->ForEachRayTarget(layerMask, [&](const engine::Collider& c, const engine::Vec3& min, const engine::Vec3& max) {
+    if (c.gameObject().CompareTag(tag)) boxes_.push_back({min, max});
   });
 }

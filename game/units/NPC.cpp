@@ -11,7 +11,6 @@
 #include "game/level/RoadNode.h"
 #include "game/level/StartNode.h"
 #include "game/road/NPCMultipliers.h"
-#include "game/units/FeelerSight.h"
 #include "game/units/FortressSight.h"
 #include "game/units/TickCounter.h"
 
@@ -194,19 +193,16 @@ void NPC::CastARay(bool /*debugMode*/) {
   const engine::PhysicsWorld* physics = Physics();
   if (!physics) return;
   const engine::Vec3 origin = RayOrigin();
-  // Most of a crowd has nothing within its feelers' reach; a ray is cast only where it could
-  // strike something (FeelerSight says why a skipped one would have found nothing).
-  if (!feelerSight_) feelerSight_ = &FeelerSight::Of(scene());
-  FeelerSight& sight = *feelerSight_;
-  if (!sight.Near(origin, std::max(kForwardFeeler, kDiagonalFeeler), feelerMask_)) return;
+  // Most of a crowd has nothing within its feelers' reach: one look at the ray index rules out
+  // all three rays at once, and a ray it lets through rejects what it misses just as cheaply.
+  if (!physics->RayMayStrikeNear(origin, std::max(kForwardFeeler, kDiagonalFeeler), feelerMask_)) return;
   engine::Vec3 forward, right;
   Axes(forward, right);
   const engine::Vec3 leftward = engine::SafeNormalize(forward - right);
   const engine::Vec3 rightward = engine::SafeNormalize(forward + right);
-  std::optional<engine::RaycastHit> a, b, c;
-  if (sight.MayStrike(origin, forward, kForwardFeeler)) a = physics->Raycast(origin, forward, kForwardFeeler, feelerMask_);
-  if (sight.MayStrike(origin, rightward, kDiagonalFeeler)) b = physics->Raycast(origin, rightward, kDiagonalFeeler, feelerMask_);
-  if (sight.MayStrike(origin, leftward, kDiagonalFeeler)) c = physics->Raycast(origin, leftward, kDiagonalFeeler, feelerMask_);
+  const std::optional<engine::RaycastHit> a = physics->Raycast(origin, forward, kForwardFeeler, feelerMask_);
+  const std::optional<engine::RaycastHit> b = physics->Raycast(origin, rightward, kDiagonalFeeler, feelerMask_);
+  const std::optional<engine::RaycastHit> c = physics->Raycast(origin, leftward, kDiagonalFeeler, feelerMask_);
   // Every hit is acted on, even after an earlier one has doomed this unit: destruction waits for
   // the end of the frame, so one enemy seen by two feelers is struck twice.
   if (a) DetectHit(*a);

@@ -17,7 +17,6 @@
 #include "game/units/NPCParticles.h"
 #include "game/units/NPCTypes.h"
 
-class FeelerSight;
 class FortressSight;
 class GameManager;
 class RoadNode;
@@ -128,7 +127,6 @@ class NPC : public engine::Component {
   engine::LayerMask fortressMask_;  ///< "Enemies": where fortress colliders must lie
   engine::LayerMask feelerMask_;    ///< "Enemies" and "EnemyGiant": all the feelers see
   const engine::PhysicsWorld* physics_ = nullptr;
-  FeelerSight* feelerSight_ = nullptr;
   FortressSight* fortressSight_ = nullptr;
   bool axesKnown_ = false;
   engine::Quat axesRotation_ = engine::kIdentityRotation;  ///< what forward_ and right_ were worked out for

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "PhysicsFixture.h"
 
 using namespace engine;
@@ -241,6 +243,35 @@ void BuildMixedScene(PhysicsFixture& f, Random& random) {
   }
 }
 
+/// Every collider ForEachRayTarget offers is one RayBounds gives a box for, with that box, and
+/// none is left out.
+template <size_t N>
+void ExpectRayTargetsAsRayBoundsSays(PhysicsFixture& f, const LayerMask (&masks)[N]) {
+  struct Bounds {
+    Vec3 min, max;
+  };
+  for (const LayerMask& mask : masks) {
+    std::map<const Collider*, Bounds> offered;
+    f.physics().ForEachRayTarget(mask, [&](const Collider& c, const Vec3& min, const Vec3& max) {
+      EXPECT_TRUE(offered.emplace(&c, Bounds{min, max}).second) << "offered twice";
+    });
+    size_t expected = 0;
+    f.scene.ForEachObjectOfType<Collider>([&](Collider& c) {
+      Bounds b;
+      if (!f.physics().RayBounds(c, mask, b.min, b.max)) {
+        EXPECT_EQ(offered.count(&c), 0u) << c.gameObject().name();
+        return;
+      }
+      ++expected;
+      auto it = offered.find(&c);
+      ASSERT_NE(it, offered.end()) << c.gameObject().name() << " left out";
+      EXPECT_EQ(it->second.min, b.min);
+      EXPECT_EQ(it->second.max, b.max);
+    });
+    EXPECT_EQ(offered.size(), expected);
+  }
+}
+
 /// Casts `count` random rays, from feelers a fifth of a metre long to rays across the whole
 /// scene, on several masks, and expects the index's answer to be exactly the one testing every
 /// body gives. Returns how many hit.
@@ -261,6 +292,9 @@ int ExpectSameAnswersAsEveryBody(PhysicsFixture& f, Random& random, int count) {
     const auto want = f.physics().RaycastEveryBody(origin, direction, length, mask);
     SCOPED_TRACE("ray " + std::to_string(i) + " of length " + std::to_string(length));
     EXPECT_EQ(got.has_value(), want.has_value());
+    if (want) {
+      EXPECT_TRUE(f.physics().RayMayStrikeNear(origin, length, mask)) << "ruled out a ray that strikes";
+    }
     if (!got || !want) continue;
     ++hits;
     EXPECT_EQ(got->collider, want->collider);
@@ -273,6 +307,7 @@ int ExpectSameAnswersAsEveryBody(PhysicsFixture& f, Random& random, int count) {
       EXPECT_EQ(all.front().distance, want->distance);
     }
   }
+  ExpectRayTargetsAsRayBoundsSays(f, masks);
   return hits;
 }
 
@@ -320,4 +355,76 @@ TEST(Raycast, GivesTheSameAnswersWhileBodiesJoinLeaveAndChangeBetweenSteps) {
   ExpectSameAnswersAsEveryBody(f, random, 200);
   f.Frames(3);
   ExpectSameAnswersAsEveryBody(f, random, 400);
+}
+
+TEST(Raycast, ANearbyLookRulesOutOnlySpotsFromWhichNoShortRayStrikes) {
+  // A sparse crowd on the feelers' layers, others on a layer they do not see, a trigger, a wall
+  // too long for the grid, and one body flung far away; short rays from everywhere around them.
+  PhysicsFixture f;
+  Random random(7);
+  const LayerMask feelers = LayerMask::Of({Layers::Enemies, Layers::EnemyGiant});
+  for (int i = 0; i < 300; ++i) {
+    const Vec3 at{random.Range(-4.0f, 4.0f), random.Range(0.0f, 0.5f), random.Range(0.0f, 60.0f)};
+    f.Box("zombie", at, {0.42f, 0.95f, 0.34f},
+          i % 5 == 0 ? Layers::EnemyGiant : i % 7 == 0 ? Layers::Default : Layers::Enemies);
+  }
+  f.Box("fortress", {0, 0, 30}, {3, 2, 3}, Layers::Enemies);
+  f.Box("wall", {6, 0, 30}, {0.3f, 1, 20}, Layers::Enemies);
+  f.Box("zone", {-6, 0, 30}, {2, 2, 2}, Layers::Enemies, true);
+  f.Box("flung", {20000, 0, -15000}, {0.42f, 0.95f, 0.34f}, Layers::Enemies);
+  f.Frames(1);
+  int strikes = 0, allowed = 0;
+  const int cases = 20000;
+  for (int i = 0; i < cases; ++i) {
+    const Vec3 from{random.Range(-7.0f, 7.0f), random.Range(-0.2f, 1.0f), random.Range(-1.0f, 61.0f)};
+    const Vec3 direction{random.Range(-1.0f, 1.0f), random.Range(-0.2f, 0.2f), random.Range(-1.0f, 1.0f)};
+    const float reach = random.Range(0.05f, 0.6f);
+    const bool strikes1 = f.physics().Raycast(from, direction, reach, feelers).has_value();
+    const bool allows = f.physics().RayMayStrikeNear(from, reach, feelers);
+    strikes += strikes1;
+    allowed += allows;
+    if (strikes1) {
+      ASSERT_TRUE(allows) << "ruled out a ray that strikes, from " << from.x << ", " << from.y << ", " << from.z;
+    }
+  }
+  EXPECT_GT(strikes, 200) << "the crowd is dense enough to be struck often";
+  EXPECT_LT(allowed, cases / 2) << "most spots in the open are ruled out";
+  struct Case {
+    Vec3 from;
+    float reach;
+    bool allowed;
+  };
+  for (const Case& c : {Case{{0, 0.5f, 30}, 0.3f, true},             // inside a body
+                        Case{{0, 0.5f, 30}, 0.0f, false},            // no reach
+                        Case{{6, 0.3f, 39.7f}, 0.3f, true},          // by the long wall's far end
+                        Case{{-6, 0.3f, 30}, 0.3f, false},           // in the trigger alone
+                        Case{{20000, 0.3f, -15000.4f}, 0.3f, true},  // by the far body
+                        Case{{10000, 0.3f, -7500}, 0.3f, false}}) {
+    EXPECT_EQ(f.physics().RayMayStrikeNear(c.from, c.reach, feelers), c.allowed) << c.from.x << ", " << c.from.z;
+  }
+}
+
+TEST(Raycast, ANearbyLookSeesTheWorldRaysSeeBetweenStepsAndFollowsItAfterEach) {
+  PhysicsFixture f;
+  const LayerMask enemies = LayerMask::Of({Layers::Enemies});
+  const auto near = [&](float z) { return f.physics().RayMayStrikeNear({0, 0.3f, z}, 0.3f, enemies); };
+  SceneObject& mover = f.Box("mover", {0, 0, 10}, {0.42f, 0.95f, 0.34f}, Layers::Enemies);
+  SceneObject& doomed = f.Box("doomed", {0, 0, 20}, {0.42f, 0.95f, 0.34f}, Layers::Enemies);
+  SceneObject& late = f.Box("late", {0, 0, 30}, {0.42f, 0.95f, 0.34f}, Layers::Enemies);
+  late.SetActive(false);
+  f.Frames(1);
+  EXPECT_TRUE(near(9.7f));
+  // Moved and woken mid-frame: rays still see the last step's world, and so does the look.
+  mover.transform().SetPosition({0, 0, 40});
+  late.SetActive(true);
+  EXPECT_TRUE(near(9.7f));
+  EXPECT_FALSE(near(29.7f));
+  EXPECT_FALSE(near(39.7f));
+  // Removed mid-frame: gone at once for both.
+  doomed.SetActive(false);
+  EXPECT_FALSE(near(19.7f));
+  f.Frames(1);
+  EXPECT_FALSE(near(9.7f));
+  EXPECT_TRUE(near(29.7f));
+  EXPECT_TRUE(near(39.7f));
 }
