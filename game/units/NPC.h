@@ -116,4 +116,5 @@ class NPC : public engine::Component {
 
   engine::LayerMask fortressMask_;  ///< "Enemies": where fortress colliders must lie
   engine::LayerMask feelerMask_;    ///< "Enemies" and "EnemyGiant": all the feelers see
+  engine::AnimatorParameterId stateParameter_{"State"};  ///< set every frame: named once, not looked up each time
 };
