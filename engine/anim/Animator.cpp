@@ -109,13 +109,17 @@ void Animator::SetOverrideController(std::shared_ptr<AnimatorOverrideController>
 }
 
 void Animator::InitParameters() {
-  params_.clear();
+  extraParams_.clear();
+  paramCount_ = 0;
   settled_ = false;
   if (!running_) return;
-  for (const AnimatorParameter& p : running_->parameters) {
-    AnimatorValue v = p.defaultValue;
-    if (p.type == AnimatorParameterType::Trigger) v.b = false;
-    params_.push_back(v);
+  paramCount_ = static_cast<uint32_t>(running_->parameters.size());
+  if (paramCount_ > kInlineParams) extraParams_.resize(paramCount_);
+  AnimatorValue* values = params();
+  for (uint32_t i = 0; i < paramCount_; ++i) {
+    const AnimatorParameter& p = running_->parameters[i];
+    values[i] = p.defaultValue;
+    if (p.type == AnimatorParameterType::Trigger) values[i].b = false;
   }
 }
 
@@ -313,7 +317,7 @@ bool Animator::Passes(const AnimatorTransition& t, float before, float after) co
     }
   }
   for (const AnimatorCondition& cond : t.conditions) {
-    const AnimatorValue& v = params_[cond.parameter];
+    const AnimatorValue& v = params()[cond.parameter];
     const AnimatorParameterType type = running_->parameters[cond.parameter].type;
     bool ok = false;
     switch (cond.mode) {
@@ -330,7 +334,7 @@ bool Animator::Passes(const AnimatorTransition& t, float before, float after) co
 
 void Animator::StartTransition(const AnimatorTransition& t) {
   for (const AnimatorCondition& cond : t.conditions)
-    if (cond.mode == ConditionMode::Trigger) params_[cond.parameter].b = false;
+    if (cond.mode == ConditionMode::Trigger) params()[cond.parameter].b = false;
   if (t.duration > 0.0f) {
     if (fading_) {
       std::copy(pose_.begin(), pose_.end(), snapshot_.begin());
@@ -452,7 +456,7 @@ AnimatorValue* Animator::Parameter(std::string_view parameter, uint32_t hash, in
                                       AnimatorParameterTypeName(type) + "; ignored");
     return nullptr;
   }
-  return &params_[index];
+  return &params()[index];
 }
 
 void Animator::SetBool(std::string_view n, bool value) {

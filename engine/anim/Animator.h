@@ -198,7 +198,14 @@ class Animator final : public Component {
   bool restartOnEnable_ = false;
   bool warnedNoController_ = false;
   int systemIndex_ = -1;           ///< position in the AnimatorSystem's list, -1 when not in it
-  std::vector<AnimatorValue> params_;
+  // Parameters live inside the animator when there are few (a unit has one), so setting one
+  // from game code reads no other memory; a bigger controller's go into extraParams_.
+  static constexpr uint32_t kInlineParams = 4;
+  uint32_t paramCount_ = 0;
+  AnimatorValue inlineParams_[kInlineParams];
+  std::vector<AnimatorValue> extraParams_;
+  AnimatorValue* params() { return paramCount_ <= kInlineParams ? inlineParams_ : extraParams_.data(); }
+  const AnimatorValue* params() const { return paramCount_ <= kInlineParams ? inlineParams_ : extraParams_.data(); }
   std::vector<StateClip> stateClips_;  ///< per state of running_
   std::vector<Channel> channels_;
   std::vector<Slot> slots_;

@@ -35,15 +35,19 @@ void AnimatorSystem::OnLateFrame() {
 }
 
 void AnimatorSystem::Prefetch(const Animator& a) {
-  __builtin_prefetch(&a.controller);
-  __builtin_prefetch(&a.params_);
+  // The fields a frame reads, from the controller field to the pose's buffer, span a few lines.
+  const char* first = reinterpret_cast<const char*>(&a.controller);
+  const char* last = reinterpret_cast<const char*>(&a.pose_ + 1);
+  for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
+  __builtin_prefetch(last - 1);
 }
 
 void AnimatorSystem::PrefetchBuffers(const Animator& a) {
-  __builtin_prefetch(a.params_.data());
   __builtin_prefetch(a.stateClips_.data());
   __builtin_prefetch(a.channels_.data());
-  __builtin_prefetch(a.slots_.data());
+  const char* slots = reinterpret_cast<const char*>(a.slots_.data());
+  const char* slotsEnd = reinterpret_cast<const char*>(a.slots_.data() + a.slots_.size());
+  for (const char* at = slots; at < slotsEnd; at += 64) __builtin_prefetch(at);
   __builtin_prefetch(a.rest_.data());
   __builtin_prefetch(a.pose_.data());
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "AnimTestSupport.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 
 using namespace engine;
@@ -291,4 +292,35 @@ TEST(AnimatorCrowd, EveryWrittenChannelMatchesTheMachineComputedAfresh) {
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+TEST(AnimatorCrowd, AKeptParameterIdServesAnimatorsOfDifferentControllers) {
+  // The same id on two machines where "go" sits at different places, one with more parameters
+  // than an animator keeps inside itself.
+  const std::string states = R"("states": [{"name": "A", "clip": {"length": 1, "curves": [{"property": "localPosition.y", "keys": [[0, 0]]}]}},
+                                            {"name": "B", "clip": {"length": 1, "curves": [{"property": "localPosition.y", "keys": [[0, 1]]}]}}],
+      "transitions": [{"from": "A", "to": "B", "conditions": [{"parameter": "go", "equals": 2}]},
+                      {"from": "B", "to": "A", "conditions": [{"parameter": "back"}]}])";
+  Rig small(ControllerFrom(R"({"parameters": [{"name": "go", "type": "int"}, {"name": "back", "type": "trigger"}],)" + states + "}"));
+  Rig big(ControllerFrom(R"({"parameters": [{"name": "a", "type": "float"}, {"name": "b", "type": "bool"}, {"name": "c", "type": "int"},
+      {"name": "d", "type": "float"}, {"name": "back", "type": "trigger"}, {"name": "go", "type": "int", "default": 5}],)" + states + "}"));
+  const AnimatorParameterId go("go"), back("back"), missing("missing");
+  LogCapture log;
+  EXPECT_EQ(big.anim->GetInteger(go), 5) << "defaults past the first few parameters";
+  for (Rig* r : {&small, &big, &small, &big}) {
+    r->anim->SetInteger(go, 2);
+    r->anim->SetFloat(go, 9.0f);     // the wrong type: ignored with a warning
+    r->anim->SetBool(missing, true);  // no such parameter: ignored with a warning
+    r->f.Frames(1);
+    EXPECT_EQ(r->anim->currentStateName(), "B");
+    EXPECT_EQ(r->anim->GetInteger(go), 2);
+    EXPECT_EQ(r->anim->GetInteger("go"), 2) << "the name and the id reach the same value";
+    r->anim->SetTrigger(back);
+    r->anim->SetInteger("go", 0);
+    r->f.Frames(1);
+    EXPECT_EQ(r->anim->currentStateName(), "A");
+    EXPECT_FALSE(r->anim->GetBool(back)) << "the trigger was used up";
+  }
+  EXPECT_EQ(log.Count("no parameter 'missing'", LogLevel::Warning), 2) << "once per controller";
+  EXPECT_EQ(log.Count("'go' of controller 'test' is of type int, not float", LogLevel::Warning), 2);
 }
