@@ -213,6 +213,13 @@ void Animator::Bind() {
   const AnimationClip* playing = rebinding && current_.state >= 0 ? stateClips_[current_.state].clip.get() : nullptr;
   const size_t oldSlots = slots_.size();
   channels_.clear();
+  // Room for everything the clips could bind, made once: a unit binds as it is spawned.
+  size_t curves = 0;
+  for (const AnimatorState& state : c.states)
+    if (const auto& clip = overrides_ ? overrides_->ClipFor(state) : state.clip) curves += clip->curves.size();
+  channels_.reserve(curves);
+  slots_.reserve(slots_.size() + curves);
+  rest_.reserve(slots_.capacity() * kStride);
   stateClips_.resize(c.states.size());
   for (size_t i = 0; i < c.states.size(); ++i) {
     const AnimatorState& state = c.states[i];
