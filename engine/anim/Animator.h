@@ -1,7 +1,8 @@
 #pragma once
 // Animator: runs an AnimatorController on its object, writing the clips' curves into the
 // properties of the object and its children. Game code drives it through named parameters
-// (SetBool, SetInteger, SetFloat, SetTrigger); the animators of a scene are evaluated together
+// (SetBool, SetInteger, SetFloat, SetTrigger; by name, or by an AnimatorParameterId kept by
+// code that sets one every frame); the animators of a scene are evaluated together
 // by the AnimatorSystem after LateUpdate, before drawing.
 //
 // - Bindings (which component and property each curve writes) are resolved when the animator

@@ -89,7 +89,7 @@ Target TargetOf(const ClipCurve& c) {
 }
 using Pose = std::array<float, 12>;  // four properties of three channels
 
-// The machine, stepped the way the animator is documented to step it.
+// The machine, stepped as Animator.h says an animator steps it.
 struct Model {
   const AnimatorController* c = nullptr;
   std::vector<const AnimationClip*> clips;  // per state, after overrides
