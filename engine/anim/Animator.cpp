@@ -213,12 +213,30 @@ void Animator::Bind() {
   const AnimationClip* playing = rebinding && current_.state >= 0 ? stateClips_[current_.state].clip.get() : nullptr;
   const size_t oldSlots = slots_.size();
   channels_.clear();
-  // Room for everything the clips could bind, made once: a unit binds as it is spawned.
-  size_t curves = 0;
-  for (const AnimatorState& state : c.states)
-    if (const auto& clip = overrides_ ? overrides_->ClipFor(state) : state.clip) curves += clip->curves.size();
+  // Room for what the clips bind, made once (a unit binds as it is spawned): a channel per
+  // curve, and a slot per property named on an object, which is nearly always one per slot.
+  size_t curves = 0, properties = 0;
+  for (size_t i = 0; i < c.states.size(); ++i)
+    if (const AnimationClip* clip = (overrides_ ? overrides_->ClipFor(c.states[i]) : c.states[i].clip).get())
+      for (const ClipCurve& curve : clip->curves) {
+        ++curves;
+        bool seen = false;
+        for (size_t j = 0; j <= i && !seen; ++j) {
+          const AnimationClip* other = (overrides_ ? overrides_->ClipFor(c.states[j]) : c.states[j].clip).get();
+          if (!other) continue;
+          for (const ClipCurve& before : other->curves) {
+            if (&before == &curve) break;
+            if (before.path == curve.path && before.name.property == curve.name.property &&
+                before.name.typeName == curve.name.typeName) {
+              seen = true;
+              break;
+            }
+          }
+        }
+        properties += !seen;
+      }
   channels_.reserve(curves);
-  slots_.reserve(slots_.size() + curves);
+  slots_.reserve(std::max(slots_.size(), properties));
   rest_.reserve(slots_.capacity() * kStride);
   stateClips_.resize(c.states.size());
   for (size_t i = 0; i < c.states.size(); ++i) {
