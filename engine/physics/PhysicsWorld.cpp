@@ -526,8 +526,8 @@ void PhysicsWorld::PushPose(SyncRecord& sync) {
   if (sync.flags & SyncRecord::kWriteBack) {
     bt.setWorldTransform(pose);
     bt.setInterpolationWorldTransform(pose);
-    // activate() makes it awake and restarts its count toward sleep: an awake body that has not
-    // started counting is left as it is (a walking unit is moved every step).
+    // Moving it wakes it and restarts its count toward sleep; activate() is called only where
+    // that changes something.
     if (bt.getActivationState() != ACTIVE_TAG || bt.getDeactivationTime() != 0) bt.activate();
   } else {
     Body& body = *sync.body;
