@@ -39,6 +39,22 @@ btVector3 AngularFactor(RigidbodyConstraints c) {
 /// Equal, NaN included: a NaN field must not count as changed at every step.
 bool Same(float a, float b) { return a == b || (a != a && b != b); }
 
+/// Asks for the memory a walk over the sync records will read a few records from now: each
+/// record's transform and Bullet body lie elsewhere, and without this the walk waits on one
+/// cache miss after another.
+constexpr size_t kLookAhead = 8;
+template <class T>
+inline void Prefetch(const T* object, size_t bytes = sizeof(T)) {
+#if defined(__GNUC__)
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(reinterpret_cast<const char*>(object) + at);
+#else
+  (void)object;
+  (void)bytes;
+#endif
+}
+/// The part of a Bullet body the sync reads and writes: its poses and its activation state.
+constexpr size_t kBulletBodyBytes = 256;
+
 /// Bullet keeps (1 - damping)^dt of a velocity each step; drag is a per-second exponential rate.
 float DampingOf(float drag) { return std::clamp(1.0f - std::exp(-std::max(0.0f, drag)), 0.0f, 1.0f); }
 }  // namespace
@@ -592,6 +608,11 @@ void PhysicsWorld::SyncToBullet() {
   layerChanges_ = layerChanges;
   bool replace = false;
   for (size_t i = 0; i < sync_.size(); ++i) {
+    if (i + kLookAhead < sync_.size()) {
+      const SyncRecord& ahead = sync_[i + kLookAhead];
+      Prefetch(ahead.transform);
+      if (ahead.bt) Prefetch(ahead.bt, kBulletBodyBytes);
+    }
     SyncRecord& sync = sync_[i];
     if ((sync.flags & SyncRecord::kLook) || layersChanged) replace |= SyncChanged(*sync.body);
     else if (sync.transform->version() != sync.syncedVersion) PushPose(sync);
@@ -611,7 +632,12 @@ void PhysicsWorld::SyncToBullet() {
 
 void PhysicsWorld::SyncFromBullet() {
   // Only what Bullet simulated moved: dynamic bodies that are awake.
-  for (SyncRecord& sync : sync_) {
+  for (size_t i = 0; i < sync_.size(); ++i) {
+    if (i + kLookAhead < sync_.size() && (sync_[i + kLookAhead].flags & SyncRecord::kWriteBack)) {
+      Prefetch(sync_[i + kLookAhead].bt, kBulletBodyBytes);
+      Prefetch(sync_[i + kLookAhead].transform);
+    }
+    SyncRecord& sync = sync_[i];
     if (!(sync.flags & SyncRecord::kWriteBack) || !sync.bt->isActive()) continue;
     const btTransform& pose = sync.bt->getWorldTransform();
     // A body that may not turn keeps the rotation it was given, exactly.
