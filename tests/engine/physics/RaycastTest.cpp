@@ -11,15 +11,15 @@ SceneObject& Target(PhysicsFixture& f, const std::string& kind, float distance, 
   SceneObject& o = f.scene.CreateObject(kind);
   o.transform().SetLocalScale(Vec3(scale));
   if (kind == "box") {
-    o.AddComponent<BoxCollider>().size = {1, 1, 1};
+    o.AddComponent<BoxCollider>().SetSize({1, 1, 1});
     o.transform().SetPosition({0, 0, distance + 0.5f * scale});
   } else if (kind == "sphere") {
-    o.AddComponent<SphereCollider>().radius = 0.5f;
+    o.AddComponent<SphereCollider>().SetRadius(0.5f);
     o.transform().SetPosition({0, 0, distance + 0.5f * scale});
   } else {
     auto& c = o.AddComponent<CapsuleCollider>();
-    c.radius = 0.15f;
-    c.height = 0.7f;
+    c.SetRadius(0.15f);
+    c.SetHeight(0.7f);
     o.transform().SetPosition({0, 0, distance + 0.15f * scale});
   }
   return o;
@@ -156,7 +156,7 @@ TEST(Raycast, CollidersOfOneSizeShareAShapeYetResizeAlone) {
   auto& sa = a.AddComponent<SphereCollider>();
   b.AddComponent<SphereCollider>();
   f.Frames(1);
-  sa.radius = 1.0f;
+  sa.SetRadius(1.0f);
   f.Frames(1);
   EXPECT_NEAR(f.physics().Raycast({0, 0, 0}, {0, 0, 1}, 5)->distance, 1.0f, 1e-3f);
   EXPECT_NEAR(f.physics().Raycast({5, 0, 0}, {0, 0, 1}, 5)->distance, 1.5f, 1e-3f);
