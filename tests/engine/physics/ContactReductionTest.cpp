@@ -89,7 +89,8 @@ void Populate(World& w, bool withTurningCrate) {
   w.Capsule({-4.5f, 0.36f, 2.0f}, {2.5f, 0, 0});
   w.Capsule({-3.5f, 0.36f, 2.15f}, {0, 0, 0});
   w.Capsule({-5.7f, 0.36f, 0}, {-0.6f, 0, 0});
-  if (withTurningCrate) w.Crate({-1, 0.48f, 4}, {0.5f, 0, 0}, true);
+  // A crate that may turn, tumbling: its contacts keep every point, its spin its gyroscopic term.
+  if (withTurningCrate) w.Crate({-1, 1.2f, 4}, {0.5f, 0, 0}, true).setAngularVelocity(btVector3(3, 1, 2));
 }
 
 void Step(World& w, int steps) {
@@ -104,7 +105,7 @@ void Step(World& w, int steps) {
 
 }  // namespace
 
-TEST(ContactReduction, BodiesThatCannotTurnMoveExactlyAsWithEveryPoint) {
+TEST(ContactReduction, BodiesThatCannotTurnMoveExactlyAsUnderBulletsOwnSolver) {
   for (const bool turningCrate : {false, true}) {
     World full(false), reduced(true);
     Populate(full, turningCrate);
