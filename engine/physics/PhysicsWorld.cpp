@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletGlue.h"
 #include "engine/physics/CapsuleBoxAlgorithm.h"
+#include "engine/physics/ContactReduction.h"
 #include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/RayIndex.h"
 #include "engine/physics/StepWorld.h"
@@ -71,7 +72,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene) {
   broadphase->SetCrowdLayers(detail::CrowdLayersOf(matrix_));
   crowdBroadphase_ = broadphase.get();
   broadphase_ = std::move(broadphase);
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  // Units cannot turn: the solver may take one point per normal of each of their contacts.
+  solver_ = std::make_unique<detail::ReducingSolver>();
   world_ = std::make_unique<detail::StepWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(btVector3(0, -9.81f, 0));
   filter_ = std::make_unique<detail::PairFilter>(matrix_);
