@@ -18,8 +18,8 @@ struct SightFixture : SceneFixture {
     o.SetLayer(layer);
     o.transform().SetPosition(at);
     auto& box = o.AddComponent<engine::BoxCollider>();
-    box.size = {1, 1, 1};
-    box.isTrigger = trigger;
+    box.SetSize({1, 1, 1});
+    box.SetIsTrigger(trigger);
     return o;
   }
   bool InReach(const Vec3& from, float reach = 2.5f) {
@@ -72,4 +72,25 @@ TEST(FortressSight, AnObjectTaggedDuringTheFrameCountsAtOnce) {
   EXPECT_FALSE(f.InReach({0, 0, 0}));
   wall.SetTag("Fortress");
   EXPECT_TRUE(f.InReach({0, 0, 0}));
+}
+
+TEST(FortressSight, ARayIsRuledOutOnlyWhenItsPathEntersNoFortressBox) {
+  struct Case {
+    Vec3 direction;
+    bool crosses;
+  };
+  SightFixture f;
+  engine::PhysicsWorld& physics = f.scene.System<engine::PhysicsWorld>();
+  f.Box("Fortress", {0, 0, 2});
+  f.Box("Fortress", {4, 0, 0});  // its near face just out of a ray's reach
+  f.Frames(1);
+  ASSERT_TRUE(f.InReach({0, 0, 0}));
+  FortressSight& sight = FortressSight::Of(f.scene);
+  for (const Case& c : {Case{{0, 0, 1}, true}, Case{{0, 0, 5}, true}, Case{{1, 0, 0}, false}, Case{{-1, 0, 1}, false},
+                        Case{{0, 0, -1}, false}, Case{{0.2f, 0, 1}, true}, Case{{0, 0, 0}, false}}) {
+    EXPECT_EQ(sight.Crosses({0, 0, 0}, c.direction, 2.5f), c.crosses) << c.direction.x << ", " << c.direction.z;
+    if (!c.crosses) {
+      EXPECT_FALSE(physics.Raycast({0, 0, 0}, c.direction, 2.5f, f.enemies).has_value());
+    }
+  }
 }

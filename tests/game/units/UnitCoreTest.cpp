@@ -84,6 +84,13 @@ TEST(UnitWalk, TheDebugSwitchWalksDeadStraightAndATargetIsApproachedWithoutOvers
   unit.movementSpeed = 1.0f;
   u.gm().startNode->removeDiverganceProbability = true;
   EXPECT_EQ(Walk(unit, 2000).straight, 2000);
+  // Turned between two steps, it walks its new way at once.
+  unit.transform().SetEulerAngles({0, 90, 0});
+  const Vec3 before = unit.transform().position();
+  unit.Move(nullptr);
+  const Vec3 d = unit.transform().position() - before;
+  EXPECT_NEAR(d.x, unit.movementSpeed * unit.time().deltaTime, 1e-5f);
+  EXPECT_NEAR(d.z, 0.0f, 1e-5f);
 
   engine::SceneObject& goal = u.scene.CreateObject("Goal");
   goal.transform().SetPosition(unit.transform().position() + Vec3{0.01f, 0, 0.01f});
@@ -211,7 +218,8 @@ TEST(Feelers, AUnitReachingAFortressDamagesItOncePerFeelerThatTouchesAndDies) {
     UnitFixture u;
     u.prefs.SetInt("giantPowerLevel", c.giantPowerLevel);
     NPCFortress& fort = u.PlaceFortress({0, 0, 0.75f});  // near face 0.15 ahead of the feelers' origin
-    fort.GetComponent<engine::BoxCollider>()->size.x = c.width;
+    engine::BoxCollider& face = *fort.GetComponent<engine::BoxCollider>();
+    face.SetSize({c.width, face.size().y, face.size().z});
     u.Frames(1);
     fort.SetHealth(50);
     engine::Ref<engine::SceneObject> unit = &u.Place(c.kind == MobType::NormalGiant ? u.allyGiant : u.allySoldier, {0, 0, 0}).gameObject();
