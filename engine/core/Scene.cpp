@@ -38,12 +38,13 @@ SceneObject& Scene::NewObject(std::string name, Transform* parent, size_t compon
 }
 
 void Scene::Register(Component& c) {
-  for (const TypeInfo* t = &c.Type(); t && t != &Component::StaticType(); t = t->base) byType_[t].push_back(&c);
+  c.serial_ = ++registerSerial_;
+  for (const TypeInfo* t = &c.Type(); t && t != &Component::StaticType(); t = t->base) byType_[t].Add(&c, c.serial_);
   const uint32_t hooks = c.Type().hooks;
-  if (hooks & kHookUpdate) updateList_.push_back(&c);
-  if (hooks & kHookLateUpdate) lateUpdateList_.push_back(&c);
-  if (hooks & kHookFixedUpdate) fixedUpdateList_.push_back(&c);
-  if (hooks & (kHookApplicationPause | kHookApplicationQuit)) appList_.push_back(&c);
+  if (hooks & kHookUpdate) updateList_.Add(&c, c.serial_);
+  if (hooks & kHookLateUpdate) lateUpdateList_.Add(&c, c.serial_);
+  if (hooks & kHookFixedUpdate) fixedUpdateList_.Add(&c, c.serial_);
+  if (hooks & (kHookApplicationPause | kHookApplicationQuit)) appList_.Add(&c, c.serial_);
   if (awakeSuspended_ == 0 && c.owner_->activeInHierarchy()) AwakeAndEnable(c);
 }
 
@@ -118,7 +119,7 @@ SceneObject& Scene::CopyTree(const SceneObject& source, Transform* parent, CopyC
   copy.tag_ = source.tag_;
   copy.layer_ = source.layer_;
   copy.activeSelf_ = source.activeSelf_;
-  copy.activeInHierarchy_ = source.activeSelf_;
+  copy.SetActiveInHierarchy(source.activeSelf_);
   map.emplace_back(&source, &copy);
   map.emplace_back(source.transform_, copy.transform_);
   pairs.emplace_back(source.transform_, copy.transform_);
@@ -246,7 +247,10 @@ void Scene::DestroyNow(SceneObject& root) {
       sequences_.StopAll(c);  // OnDestroy may have started one
     }
   for (SceneObject* o : tree)
-    for (auto& c : o->components_) c->dying_ = true;
+    for (auto& c : o->components_) {
+      c->dying_ = true;
+      if (c->serial_) deadComponents_.push_back(c.get());
+    }
   needsCompaction_ = true;
 }
 
@@ -256,18 +260,32 @@ void Scene::DestroyComponentNow(Component& c) {
   if (c.awake_) c.OnDestroy();
   sequences_.StopAll(c);
   c.dying_ = true;
+  if (c.serial_) deadComponents_.push_back(&c);
   lostComponents_.push_back(c.owner_);
   needsCompaction_ = true;
 }
 
+void Scene::Unlist(ComponentList& list, const Component& c) {
+  if (list.Remove(&c, c.serial_)) listsWithHoles_.push_back(&list);
+}
+
 void Scene::Compact() {
-  auto dead = [](Component* c) { return c->dying_; };
-  std::erase_if(updateList_, dead);
-  std::erase_if(lateUpdateList_, dead);
-  std::erase_if(fixedUpdateList_, dead);
-  std::erase_if(appList_, dead);
-  std::erase_if(startQueue_, dead);
-  for (auto& [type, list] : byType_) std::erase_if(list, dead);
+  // Each dead component is looked up in the lists its type puts it in; only those lists are
+  // closed up, and no living component is looked at.
+  for (const Component* c : deadComponents_) {
+    for (const TypeInfo* t = &c->Type(); t && t != &Component::StaticType(); t = t->base)
+      if (auto it = byType_.find(t); it != byType_.end()) Unlist(it->second, *c);
+    const uint32_t hooks = c->Type().hooks;
+    if (hooks & kHookUpdate) Unlist(updateList_, *c);
+    if (hooks & kHookLateUpdate) Unlist(lateUpdateList_, *c);
+    if (hooks & kHookFixedUpdate) Unlist(fixedUpdateList_, *c);
+    if (hooks & (kHookApplicationPause | kHookApplicationQuit)) Unlist(appList_, *c);
+  }
+  deadComponents_.clear();
+  for (ComponentList* list : listsWithHoles_) list->Close();
+  listsWithHoles_.clear();
+  // Only components made since the last frame wait here: few, and just touched.
+  std::erase_if(startQueue_, [](Component* c) { return c->dying_; });
 }
 
 void Scene::Sweep() {
@@ -365,25 +383,20 @@ void Scene::FindAllByName(std::string_view name, std::vector<SceneObject*>& out,
     if (!o->dying_ && (includeInactive || o->activeInHierarchy())) out.push_back(o);
 }
 
-bool Scene::IsFindable(const Component& c, bool includeInactive) {
-  return !c.dying_ && !c.owner_->hidden_ && (includeInactive || c.owner_->activeInHierarchy());
-}
-
 Component* Scene::FindFirstOfType(const TypeInfo& type, bool includeInactive) const {
-  auto it = byType_.find(&type);
-  if (it == byType_.end()) return nullptr;
-  for (Component* c : it->second)
+  const ComponentList* list = TypeList(type);
+  if (!list) return nullptr;
+  for (Component* c : list->items())
     if (IsFindable(*c, includeInactive)) return c;
   return nullptr;
 }
 
 void Scene::ForEachOfType(const TypeInfo& type, bool includeInactive, const std::function<void(Component&)>& fn) const {
-  auto it = byType_.find(&type);
-  if (it == byType_.end()) return;
-  const std::vector<Component*>& list = it->second;
-  const size_t n = list.size();  // components added by fn are not visited
+  const ComponentList* list = TypeList(type);
+  if (!list) return;
+  const size_t n = list->size();  // components added by fn are not visited
   for (size_t i = 0; i < n; ++i)
-    if (IsFindable(*list[i], includeInactive)) fn(*list[i]);
+    if (IsFindable(*(*list)[i], includeInactive)) fn(*(*list)[i]);
 }
 
 std::vector<SceneObject*> Scene::Roots() const {
@@ -410,13 +423,28 @@ void Scene::RunStarts() {
   }
 }
 
+template <void (Component::*Hook)()>
+void Scene::Dispatch(const ComponentList& list) {
+  // The list may grow while it runs (components added by a hook); those have not started and
+  // are skipped. Nothing leaves it before the sweep.
+  constexpr size_t kAhead = 4;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i + kAhead < list.size()) {
+      // A crowd's components lie all over the heap: fetch the ones to come while this one runs
+      // (its vtable pointer, and its flags just after the Object part, maybe on the next line).
+      const char* next = reinterpret_cast<const char*>(list[i + kAhead]);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 16);
+    }
+    Component* c = list[i];
+    if (c->runsHooks()) (c->*Hook)();
+  }
+}
+
 void Scene::RunFixedStep() {
   time_.inFixedStep = true;
   time_.deltaTime = time_.fixedDeltaTime;
-  for (size_t i = 0; i < fixedUpdateList_.size(); ++i) {
-    Component* c = fixedUpdateList_[i];
-    if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy()) c->FixedUpdate();
-  }
+  Dispatch<&Component::FixedUpdate>(fixedUpdateList_);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFixedStep(time_.fixedDeltaTime);
   time_.inFixedStep = false;
 }
@@ -450,15 +478,9 @@ void Scene::Tick(float dt) {
   }
   time_.deltaTime = scaled;
 
-  for (size_t i = 0; i < updateList_.size(); ++i) {
-    Component* c = updateList_[i];
-    if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy()) c->Update();
-  }
+  Dispatch<&Component::Update>(updateList_);
   sequences_.ResumeFrame();
-  for (size_t i = 0; i < lateUpdateList_.size(); ++i) {
-    Component* c = lateUpdateList_[i];
-    if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy()) c->LateUpdate();
-  }
+  Dispatch<&Component::LateUpdate>(lateUpdateList_);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnLateFrame();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnDraw();
   sequences_.ResumeEndOfFrame();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentList.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -104,7 +105,13 @@ class Scene {
   /// Visits components of type T without allocating.
   template <class T, class Fn>
   void ForEachObjectOfType(Fn&& fn, bool includeInactive = false) const {
-    ForEachOfType(T::StaticType(), includeInactive, [&](Component& c) { fn(static_cast<T&>(c)); });
+    const ComponentList* list = TypeList(T::StaticType());
+    if (!list) return;
+    const size_t n = list->size();  // components added by fn are not visited
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = (*list)[i];
+      if (IsFindable(*c, includeInactive)) fn(static_cast<T&>(*c));
+    }
   }
   Component* FindFirstOfType(const TypeInfo& type, bool includeInactive) const;
   void ForEachOfType(const TypeInfo& type, bool includeInactive, const std::function<void(Component&)>& fn) const;
@@ -198,7 +205,16 @@ class Scene {
   void DestroyNow(SceneObject& root);
   void DestroyComponentNow(Component& c);
   void Compact();
-  static bool IsFindable(const Component& c, bool includeInactive);
+  void Unlist(ComponentList& list, const Component& c);
+  const ComponentList* TypeList(const TypeInfo& type) const {
+    auto it = byType_.find(&type);
+    return it == byType_.end() ? nullptr : &it->second;
+  }
+  static bool IsFindable(const Component& c, bool includeInactive) {
+    return !c.dying_ && !c.owner_->hidden() && (includeInactive || c.ownerActive_);
+  }
+  template <void (Component::*Hook)()>
+  static void Dispatch(const ComponentList& list);
 
   SceneOptions options_;
   Time time_;
@@ -210,8 +226,11 @@ class Scene {
 
   std::vector<std::unique_ptr<SceneObject>> objects_;  ///< owner; order changes on removal
   std::unordered_map<std::string, std::vector<SceneObject*>> byName_;  ///< creation order per name
-  std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;  ///< every base type too
-  std::vector<Component*> updateList_, lateUpdateList_, fixedUpdateList_, appList_;
+  std::unordered_map<const TypeInfo*, ComponentList> byType_;  ///< every base type too
+  ComponentList updateList_, lateUpdateList_, fixedUpdateList_, appList_;
+  uint64_t registerSerial_ = 0;                ///< last serial given to a registered component
+  std::vector<Component*> deadComponents_;     ///< registered components freed by this sweep
+  std::vector<ComponentList*> listsWithHoles_;  ///< lists Compact left holes in
   std::vector<Component*> startQueue_;
   std::vector<Component*> starting_;  ///< the start queue being run
   std::vector<ObjectId> destroyQueue_;

@@ -85,6 +85,8 @@ class SceneObject final : public Object {
   SceneObject(Scene* scene, std::string name, size_t componentSlots = 1);
   void AttachComponent(std::unique_ptr<Component> component, const TypeInfo& type);
   void RefreshActiveInHierarchy(bool parentActive);
+  /// The one place activeInHierarchy_ changes: its components keep a copy for the frame's dispatch.
+  void SetActiveInHierarchy(bool value);
 
   Scene* scene_ = nullptr;            ///< owner; nullptr for prototypes
   std::string name_;                  ///< as set, also indexed by the scene
