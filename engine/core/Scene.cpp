@@ -153,9 +153,7 @@ SceneObject& Scene::Instantiate(const SceneObject& source, Transform* parent) {
   for (auto& [src, dst] : pairs) dst->OnCopied(*src, ctx);
   for (auto& [src, dst] : pairs) {
     if (&dst->Type() != &Transform::StaticType()) continue;
-    auto* t = static_cast<Transform*>(dst);
-    t->dirty_ = false;
-    t->MarkDirty();
+    static_cast<Transform*>(dst)->Touch(true);
   }
   if (parent) root.transform().SetParent(parent, false);
   root.RefreshActiveInHierarchy(parent ? parent->gameObject().activeInHierarchy() : true);

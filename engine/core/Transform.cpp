@@ -30,51 +30,73 @@ Transform::~Transform() {
 
 void Transform::OnValidate() {
   localRotation_ = glm::normalize(localRotation_);
-  dirty_ = false;  // force the walk: children may be clean
-  MarkDirty();
+  Touch(true);
 }
 
-void Transform::MarkDirty() {
-  if (dirty_) return;
-  dirty_ = true;
+void Transform::Touch(bool rotation) {
   ++version_;
-  if (childrenDirty_) return;
-  for (Transform* child : children_) child->MarkDirty();
+  dirty_ = true;
+  if (rotation) rotationDirty_ = true;
+  MarkChildrenDirty(rotation);
+}
+
+void Transform::MarkDirty(bool rotation) {
+  if (dirty_ && (!rotation || rotationDirty_)) return;  // and so is everything below
+  if (!dirty_) ++version_;
+  dirty_ = true;
+  if (rotation) rotationDirty_ = true;
+  MarkChildrenDirty(rotation);
+}
+
+void Transform::MarkChildrenDirty(bool rotation) {
+  if (childrenDirty_ && (!rotation || childrenRotationDirty_)) return;
+  for (Transform* child : children_) child->MarkDirty(rotation);
   childrenDirty_ = true;
+  if (rotation) childrenRotationDirty_ = true;
 }
 
 void Transform::UpdateWorld() const {
   if (!dirty_) return;
   Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                glm::scale(Mat4(1.0f), localScale_);
+  const bool plain = localRotation_ == kIdentityRotation && localScale_ == Vectors::one;
   if (parent_) {
     parent_->UpdateWorld();
     world_ = parent_->world_ * local;
-    worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    translationOnly_ = plain && parent_->translationOnly_;
+    parent_->childrenDirty_ = false;
   } else {
     world_ = local;
-    worldRotation_ = localRotation_;
+    translationOnly_ = plain;
   }
   dirty_ = false;
-  if (parent_) parent_->childrenDirty_ = false;
+}
+
+void Transform::UpdateRotation() const {
+  if (!rotationDirty_) return;
+  if (parent_) {
+    parent_->UpdateRotation();
+    worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    parent_->childrenRotationDirty_ = false;
+  } else {
+    worldRotation_ = localRotation_;
+  }
+  rotationDirty_ = false;
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
   localPosition_ = p;
-  dirty_ = false;  // force the walk: children may be clean
-  MarkDirty();
+  Touch(false);
 }
 
 void Transform::SetLocalRotation(const Quat& q) {
   localRotation_ = glm::normalize(q);
-  dirty_ = false;
-  MarkDirty();
+  Touch(true);
 }
 
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
-  dirty_ = false;
-  MarkDirty();
+  Touch(false);
 }
 
 Vec3 Transform::position() const {
@@ -88,12 +110,16 @@ void Transform::SetPosition(const Vec3& p) {
     SetLocalPosition(p);
     return;
   }
-  SetLocalPosition(Vec3(glm::inverse(parent_->localToWorldMatrix()) * Vec4(p, 1.0f)));
+  const Mat4& parentWorld = parent_->localToWorldMatrix();
+  // Units stand under containers that neither turn nor scale; the inverse of such a matrix
+  // moves a point by the opposite translation, and a subtraction gives that same result.
+  if (parent_->translationOnly_) SetLocalPosition(p - Vec3(parentWorld[3]));
+  else SetLocalPosition(Vec3(glm::inverse(parentWorld) * Vec4(p, 1.0f)));
 }
 
 Quat Transform::rotation() const {
   if (!parent_) return localRotation_;
-  UpdateWorld();
+  UpdateRotation();
   return worldRotation_;
 }
 
@@ -186,8 +212,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
       localPosition_ = worldPos;
     }
   }
-  dirty_ = false;
-  MarkDirty();
+  Touch(true);
   SceneObject& self = gameObject();
   const bool wasActive = self.activeInHierarchy();
   self.RefreshActiveInHierarchy(parent_ ? parent_->gameObject().activeInHierarchy() : true);
