@@ -36,14 +36,18 @@ void Transform::OnValidate() {
 void Transform::Touch(bool rotation) {
   ++version_;
   dirty_ = true;
+  positionDirty_ = true;
   if (rotation) rotationDirty_ = true;
   MarkChildrenDirty(rotation);
 }
 
 void Transform::MarkDirty(bool rotation) {
-  if (dirty_ && (!rotation || rotationDirty_)) return;  // and so is everything below
-  if (!dirty_) ++version_;
+  // Already stale in all this change affects, and so is everything below; otherwise something
+  // read since the last change is out of date now.
+  if (dirty_ && positionDirty_ && (!rotation || rotationDirty_)) return;
+  ++version_;
   dirty_ = true;
+  positionDirty_ = true;
   if (rotation) rotationDirty_ = true;
   MarkChildrenDirty(rotation);
 }
@@ -69,7 +73,24 @@ void Transform::UpdateWorld() const {
     world_ = local;
     translationOnly_ = plain;
   }
+  worldPosition_ = Vec3(world_[3]);
   dirty_ = false;
+  positionDirty_ = false;
+}
+
+void Transform::UpdatePosition() const {
+  if (!positionDirty_) return;
+  if (dirty_ && parent_) {
+    // The last column of parent * local, as the matrix product computes it (the local matrix's
+    // last column is the local position and 1), without building the rest of either matrix.
+    parent_->UpdateWorld();
+    const Mat4& p = parent_->world_;
+    worldPosition_ = Vec3(p[0] * localPosition_.x + p[1] * localPosition_.y + p[2] * localPosition_.z + p[3] * 1.0f);
+    parent_->childrenDirty_ = false;
+    positionDirty_ = false;
+    return;
+  }
+  UpdateWorld();
 }
 
 void Transform::UpdateRotation() const {
@@ -101,8 +122,8 @@ void Transform::SetLocalScale(const Vec3& s) {
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
-  UpdateWorld();
-  return Vec3(world_[3]);
+  UpdatePosition();
+  return worldPosition_;
 }
 
 void Transform::SetPosition(const Vec3& p) {

@@ -91,11 +91,13 @@ class Transform final : public Component {
   /// One of this transform's own local values was set: its version grows and its world values,
   /// and those of everything below it, are stale (the rotation too when `rotation`).
   void Touch(bool rotation);
-  /// A parent's placement changed: as Touch, but the version grows only if it was clean.
+  /// A parent's placement changed: as Touch, but the version grows only if a value that change
+  /// affects was read since the last one.
   void MarkDirty(bool rotation);
   void MarkChildrenDirty(bool rotation);
   void UpdateWorld() const;
   void UpdateRotation() const;
+  void UpdatePosition() const;
 
   // What a moving unit reads and writes each frame first, close together; the matrix last.
   Vec3 localPosition_{0, 0, 0};
@@ -103,9 +105,13 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   uint64_t version_ = 1;
   mutable Quat worldRotation_{1, 0, 0, 0};  ///< valid when !rotationDirty_
-  /// World matrix and world rotation stale. Invariant: a dirty transform has only dirty
-  /// descendants (for each flag alone). A moved position leaves the rotations as they are.
+  mutable Vec3 worldPosition_{0, 0, 0};     ///< valid when !positionDirty_; roots read localPosition_
+  /// World matrix, position and rotation stale. Invariants: a transform with a stale matrix has
+  /// only descendants whose matrix and position are stale, and one with a stale rotation only
+  /// descendants with stale rotations. The position alone can be brought up to date from the
+  /// parent's matrix; a moved position leaves the rotations as they are.
   mutable bool dirty_ = true;
+  mutable bool positionDirty_ = true;
   mutable bool rotationDirty_ = true;
   /// Every child is dirty (so every descendant is): marking this one dirty again need not visit
   /// them. Cleared when a child's world values are rebuilt. A unit moved every frame then
