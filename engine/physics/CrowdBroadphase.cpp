@@ -19,6 +19,22 @@ constexpr btScalar kCrowdMargin = btScalar(0.2);
 
 bool IsCrowdProxy(const btBroadphaseProxy* proxy) { return static_cast<const btDbvtProxy*>(proxy)->stage == kCrowdStage; }
 
+/// A crowd body's proxy, with a copy of its padded box in the tree beside the box it was last
+/// given: nearly every step only checks the one against the other, and the tree's leaf is
+/// elsewhere in memory (a cache miss per body and step).
+struct CrowdProxy final : btDbvtProxy {
+  using btDbvtProxy::btDbvtProxy;
+  btVector3 heldMin, heldMax;
+  void Hold() {
+    heldMin = leaf->volume.Mins();
+    heldMax = leaf->volume.Maxs();
+  }
+  bool Holds(const btVector3& aabbMin, const btVector3& aabbMax) const {
+    return heldMin.x() <= aabbMin.x() && heldMin.y() <= aabbMin.y() && heldMin.z() <= aabbMin.z() &&
+           heldMax.x() >= aabbMax.x() && heldMax.y() >= aabbMax.y() && heldMax.z() >= aabbMax.z();
+  }
+};
+
 struct PairAdder final : btDbvt::ICollide {
   btOverlappingPairCache* cache = nullptr;
   btDbvtProxy* proxy = nullptr;
@@ -82,11 +98,12 @@ btBroadphaseProxy* CrowdBroadphase::createProxy(const btVector3& aabbMin, const 
     PairWith(crowd_, proxy->leaf);
     return proxy;
   }
-  auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
-      btDbvtProxy(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
+  auto* proxy = new (btAlignedAlloc(sizeof(CrowdProxy), 16))
+      CrowdProxy(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
   proxy->m_uniqueId = ++m_gid;
   proxy->stage = kCrowdStage;  // in no stage list of the base: those are for the rest of the world
   proxy->leaf = crowd_.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
+  proxy->Hold();
   PairWith(m_sets[DYNAMIC_SET], proxy->leaf);
   PairWith(m_sets[FIXED_SET], proxy->leaf);
   return proxy;
@@ -97,10 +114,10 @@ void CrowdBroadphase::destroyProxy(btBroadphaseProxy* absproxy, btDispatcher* di
     btDbvtBroadphase::destroyProxy(absproxy, dispatcher);
     return;
   }
-  auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+  auto* proxy = static_cast<CrowdProxy*>(absproxy);
   crowd_.remove(proxy->leaf);
   m_paircache->removeOverlappingPairsContainingProxy(proxy, dispatcher);
-  proxy->~btDbvtProxy();
+  proxy->~CrowdProxy();
   btAlignedFree(proxy);
   m_needcleanup = true;
 }
@@ -118,7 +135,14 @@ void CrowdBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
     return;
   }
   // The base's own rule for a moving body: a padded box, stretched the way it moves, refitted
-  // only when the body leaves it.
+  // only when the body leaves it. Most steps it stays inside, and then nothing but the box it
+  // was given changes (the next refit stretches the padding by the move since this one).
+  auto* crowdProxy = static_cast<CrowdProxy*>(absproxy);
+  if (crowdProxy->Holds(aabbMin, aabbMax)) {
+    proxy->m_aabbMin = aabbMin;
+    proxy->m_aabbMax = aabbMax;
+    return;
+  }
   const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
   bool refitted = false;
   if (Intersect(proxy->leaf->volume, box)) {
@@ -133,6 +157,7 @@ void CrowdBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
     crowd_.update(proxy->leaf, moved);
     refitted = true;
   }
+  crowdProxy->Hold();
   proxy->m_aabbMin = aabbMin;
   proxy->m_aabbMax = aabbMax;
   if (!refitted) return;

@@ -1,6 +1,6 @@
-// Ray casts. The ray index hands over the bodies on the asked-for layers whose broad-phase
-// volume the ray crosses; Bullet's exact test decides each. Triggers and bodies without a shape
-// are dropped before that test.
+// Ray casts. The ray index hands over the bodies on the asked-for layers whose box (grown by a
+// centimetre) the ray crosses, nearest first, and Bullet's exact test decides each. Triggers and
+// bodies without a shape never reach that test.
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +23,7 @@ namespace {
 // a few ten-thousandths: the ray is cast a hair longer so that maxDistance is inclusive.
 constexpr float kReach = 1.0f + 1e-5f;
 constexpr float kLongest = 1e5f;
-constexpr btScalar kBoxPad = 0.01f;  // metres
+constexpr btScalar kBoxPad = detail::RayIndex::kPad;
 
 btVector3 WorldNormal(const btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
   return normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -70,16 +70,6 @@ bool Prepare(const Vec3& origin, const Vec3& direction, float maxDistance, Vec3&
   return true;
 }
 
-/// Where the ray from `from` to `to` enters the body's tight box, as a fraction of the ray, or
-/// false when it misses the box. The index hands over bodies by their padded broad-phase boxes;
-/// in a crowd most of those a ray crosses it misses, and the exact cast is dear. The box is grown
-/// well past the exact cast's own error, so a grazing hit it would report still counts.
-bool EntersBox(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar& entry) {
-  btVector3 lo, hi;
-  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
-  return detail::SegmentEntersBox(lo, hi, kBoxPad, from, to - from, entry);
-}
-
 }  // namespace
 
 RaycastHit PhysicsWorld::MakeHit(const PhysicsBody& body, int child, float distance, const Vec3& origin,
@@ -118,19 +108,42 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
   rays_->Track(layerMask.bits, bodies_);
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
   const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
-  // Nearest boxes first, and each body's own tight box before Bullet's exact cast: a hit lies
-  // inside its body's box, so a box that begins past the closest hit cannot give a closer one.
-  // The distance is the one testing every body would give; of bodies hit at the very same
-  // distance (a clone standing in its source) the first found wins, on every run alike.
+  // Nearest boxes first: a hit lies inside its body's box, so a box that begins past the closest
+  // hit cannot give a closer one. The distance is the one testing every body would give; of
+  // bodies hit at the very same distance (a clone standing in its source) the first offered
+  // wins, on every run alike.
   Closest cb;
-  rays_->QueryNearest(layerMask.bits, from, to, kBoxPad, [&](const PhysicsBody& body, btScalar) {
+  rays_->QueryNearest(layerMask.bits, from, to, [&](const detail::RayIndex::Member& m, btScalar) {
+    const PhysicsBody& body = *m.body;
     if (!body.solid || body.trigger) return cb.m_closestHitFraction;
     btCollisionObject* o = body.bt.get();
-    btScalar entry;
-    if (!EntersBox(*o, from, to, entry) || entry >= cb.m_closestHitFraction) return cb.m_closestHitFraction;
     btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
     return cb.m_closestHitFraction;
   });
+  if (!cb.hasHit()) return std::nullopt;
+  const PhysicsBody& body = *detail::BodyOf(cb.m_collisionObject);
+  if (SlotOf(body, cb.child) < 0) return std::nullopt;
+  return MakeHit(body, cb.child, cb.m_closestHitFraction * reach, origin, dir, FromBt(cb.normal));
+}
+
+std::optional<RaycastHit> PhysicsWorld::RaycastEveryBody(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                         LayerMask layerMask) const {
+  Vec3 dir;
+  float reach;
+  if (!Prepare(origin, direction, maxDistance, dir, reach)) return std::nullopt;
+  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
+  const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+  Closest cb;
+  for (const auto& owned : bodies_) {
+    const PhysicsBody& body = *owned;
+    if (!body.inWorld || !body.solid || body.trigger || !((layerMask.bits >> (body.layer & 31)) & 1u)) continue;
+    btCollisionObject* o = body.bt.get();
+    btVector3 lo, hi;
+    btScalar entry;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    if (!detail::SegmentEntersBox(lo, hi, kBoxPad, from, to - from, entry)) continue;
+    btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+  }
   if (!cb.hasHit()) return std::nullopt;
   const PhysicsBody& body = *detail::BodyOf(cb.m_collisionObject);
   if (SlotOf(body, cb.child) < 0) return std::nullopt;
@@ -149,11 +162,10 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float ma
   static thread_local std::vector<All::Hit> raw;
   raw.clear();
   All cb(raw);
-  rays_->Query(layerMask.bits, from, to, [&](const PhysicsBody& body) {
+  rays_->Query(layerMask.bits, from, to, [&](const detail::RayIndex::Member& m) {
+    const PhysicsBody& body = *m.body;
     if (!body.solid || body.trigger) return;
     btCollisionObject* o = body.bt.get();
-    btScalar entry;
-    if (!EntersBox(*o, from, to, entry)) return;
     btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
   });
   for (const All::Hit& r : raw) {

@@ -10,6 +10,7 @@
 #include "engine/physics/CapsuleBoxAlgorithm.h"
 #include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/RayIndex.h"
+#include "engine/physics/StepWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -54,7 +55,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene) {
   crowdBroadphase_ = broadphase.get();
   broadphase_ = std::move(broadphase);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_ = std::make_unique<detail::StepWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(btVector3(0, -9.81f, 0));
   filter_ = std::make_unique<detail::PairFilter>(matrix_);
   shapes_ = std::make_unique<detail::ShapeCache>();
@@ -280,7 +281,11 @@ void PhysicsWorld::ApplySettings(Body& body) {
     // Frozen axes keep no velocity: Bullet would otherwise go on integrating what was there.
     bt.setLinearVelocity(bt.getLinearVelocity() * bt.getLinearFactor());
     bt.setAngularVelocity(bt.getAngularVelocity() * bt.getAngularFactor());
-    bt.setFlags((bt.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) | (rb.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY));
+    // A body that may not turn has no angular velocity, so Bullet's gyroscopic term is zero for
+    // it; the solver would still work it out for every such body on every step.
+    const bool turns = !HasAll(rb.constraints, RigidbodyConstraints::FreezeRotation);
+    bt.setFlags((bt.getFlags() & ~(BT_DISABLE_WORLD_GRAVITY | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)) |
+                (rb.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY) | (turns ? BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY : 0));
     bt.setGravity(rb.useGravity ? world_->getGravity() : btVector3(0, 0, 0));
     bt.setDamping(DampingOf(rb.drag), DampingOf(rb.angularDrag));
     bt.setSleepingThresholds(kSleepLinear, kSleepAngular);

@@ -73,6 +73,10 @@ class PhysicsWorld final : public SceneSystem {
   /// Every such collider, nearest first, into `hits` (cleared first); returns how many.
   int RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask layerMask,
                  std::vector<RaycastHit>& hits) const;
+  /// Raycast's answer found the slow way, by Bullet's exact test on every body in the world whose
+  /// box the ray enters: what the ray index's answers are checked against.
+  std::optional<RaycastHit> RaycastEveryBody(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                             LayerMask layerMask = DefaultRaycastLayers()) const;
 
   void OnFixedStep(float dt) override;
 
@@ -150,7 +154,7 @@ class PhysicsWorld final : public SceneSystem {
   std::vector<int> pendingColliders_;             ///< slots enabled (or re-attached) since the last step
   std::vector<Collider*> scratchColliders_;       ///< reused when a rigid body joins
 
-  std::unique_ptr<detail::RayIndex> rays_;        ///< per-layer trees for ray casts
+  std::unique_ptr<detail::RayIndex> rays_;        ///< what ray casts search
   detail::TriggerPairs pairs_;
   struct PendingEvent {
     uint8_t event;

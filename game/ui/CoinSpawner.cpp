@@ -66,43 +66,113 @@ void CoinSpawner::AddCoinInternal(const engine::Vec3& spawnPosition, int maxCoin
     engine::Vec3 to = _coinMoveTarget ? _coinMoveTarget->position() : engine::Vec3{0, 0, 0};
     if (_spreadTarget) to += RandomHelper::RandomVector3(random(), scatter);
     const float duration = _animationDurationInSeconds + random().Range(0.0f, _animationDurationVariance);
-    StartSequence(Fly(&t, to, duration, shrink, shared, own));
+    Fly(&t, to, duration, shrink, shared, own);
   }
 }
 
-engine::Sequence CoinSpawner::Fly(engine::Ref<engine::Transform> image, engine::Vec3 to, float duration, bool grow,
-                                  std::shared_ptr<Share> shared, Share own) {
-  if (!image) co_return;
-  const engine::Vec3 origin = image->position();
-  const engine::Time& clock = image->time();
-  const float growFor = _animationDurationInSeconds;
-  bool growing = grow;
-  float grown = 0.0f;
-  float t = 0.0f;
-  // The flight eases in from the start point and lands once its time is over. A counting coin
-  // keeps its start size for the frame it appears and then grows, each frame before it moves.
-  while (t <= duration) {
-    if (!image) {
-      engine::Log::Error("CoinSpawner: a coin image was destroyed in flight");
-      co_return;
-    }
-    const float f = engine::Mathf::Clamp01(Easing::ExpoIn(t / duration));
-    image->SetPosition(origin + (to - origin) * f);
-    t += clock.deltaTime;
-    co_await engine::NextFrame();
-    if (growing && image) {
-      if (grown < growFor) {
-        grown += clock.deltaTime;
-        const float g = growFor > 0.0f ? engine::Mathf::Clamp01(grown / growFor) : 1.0f;
+void CoinSpawner::Fly(engine::Ref<engine::Transform> image, engine::Vec3 to, float duration, bool grow,
+                      std::shared_ptr<Share> shared, Share own) {
+  if (!image) return;
+  // The flights go only while the spawner may run sequences; StartSequence says why not.
+  if (!scene().sequences().IsRunning(stepper_)) {
+    ++stepperRuns_;
+    stepper_ = StartSequence(StepFlights(this));
+    if (stepper_.IsNull()) return;
+  }
+  Flight flight;
+  flight.image = image;
+  flight.origin = image->position();
+  flight.to = to;
+  flight.duration = duration;
+  flight.growFor = _animationDurationInSeconds;
+  flight.growing = grow;
+  flight.startFrame = time().frameCount;
+  flight.shared = std::move(shared);
+  flight.own = own;
+  if (!Advance(flight)) return;
+  (inStep_ ? takingOff_ : flights_).push_back(std::move(flight));
+}
+
+bool CoinSpawner::Advance(Flight& flight) {
+  // The flight eases in from the start point and lands once its time is over.
+  if (!(flight.t <= flight.duration)) {
+    engine::Transform* image = flight.image.get();
+    std::shared_ptr<Share> shared = std::move(flight.shared);
+    Share own = flight.own;
+    Land(image ? &image->gameObject() : nullptr, shared ? *shared : own);
+    return false;
+  }
+  engine::Transform* image = flight.image.get();
+  if (!image) {
+    engine::Log::Error("CoinSpawner: a coin image was destroyed in flight");
+    return false;
+  }
+  const float f = engine::Mathf::Clamp01(Easing::ExpoIn(flight.t / flight.duration));
+  image->SetPosition(flight.origin + (flight.to - flight.origin) * f);
+  flight.t += time().deltaTime;
+  return true;
+}
+
+bool CoinSpawner::Resume(Flight& flight) {
+  // A counting coin keeps its start size for the frame it appears and then grows, each frame
+  // before it moves.
+  if (flight.growing)
+    if (engine::Transform* image = flight.image.get()) {
+      if (flight.grown < flight.growFor) {
+        flight.grown += time().deltaTime;
+        const float g = flight.growFor > 0.0f ? engine::Mathf::Clamp01(flight.grown / flight.growFor) : 1.0f;
         image->SetLocalScale(engine::Vec3{kCountingStartScale + (kCountingScale - kCountingStartScale) * g});
       } else {
         image->SetLocalScale(engine::Vec3{kCountingScale});
-        growing = false;
+        flight.growing = false;
       }
     }
+  return Advance(flight);
+}
+
+engine::Sequence CoinSpawner::StepFlights(engine::Ref<CoinSpawner> self) {
+  // However this sequence ends or is stopped, the flights it carried end with it, unflown, as
+  // sequences of their own would.
+  struct Grounded {
+    engine::Ref<CoinSpawner> spawner;
+    uint64_t run;
+    ~Grounded() {
+      CoinSpawner* s = spawner.get();
+      if (!s || s->stepperRuns_ != run) return;  // a later run carries them now
+      s->flights_.clear();
+      s->takingOff_.clear();
+      s->stepper_ = {};
+    }
+  };
+  Grounded grounded{self, self ? self->stepperRuns_ : 0};
+  co_await engine::NextFrame();
+  for (;;) {
+    CoinSpawner* s = self.get();
+    if (!s) co_return;
+    const int64_t frame = s->time().frameCount;
+    const engine::SequenceRunner& runner = s->scene().sequences();
+    size_t kept = 0;
+    s->inStep_ = true;
+    for (size_t i = 0; i < s->flights_.size(); ++i) {
+      Flight& flight = s->flights_[i];
+      // One taken off during this frame already made its move for it.
+      const bool flying = flight.startFrame >= frame || s->Resume(flight);
+      if (flying) {
+        if (kept != i) s->flights_[kept] = std::move(flight);
+        ++kept;
+      } else if (!runner.IsRunning(s->stepper_)) {
+        // The landing's credit stopped the spawner's sequences: the rest stay where they are.
+        s->inStep_ = false;
+        co_return;
+      }
+    }
+    s->flights_.resize(kept);
+    s->inStep_ = false;
+    for (Flight& flight : s->takingOff_) s->flights_.push_back(std::move(flight));
+    s->takingOff_.clear();
+    if (s->flights_.empty()) co_return;
+    co_await engine::NextFrame();
   }
-  engine::SceneObject* landed = image ? &image->gameObject() : nullptr;
-  Land(landed, shared ? *shared : own);
 }
 
 void CoinSpawner::Land(engine::SceneObject* image, Share& share) {

@@ -3,10 +3,16 @@
 // action the game manager connects to the economy. One call splits its amount over at most
 // _maxCoinCount images: every image is worth the same share, and the first to land also carries
 // what the division left over, so a call always credits exactly its amount.
+//
+// In a big fight thousands of coins are in the air at once. Their flights are kept side by side
+// in one list and stepped by one timed sequence of the spawner, once per frame, in the order they
+// took off: each flight moves exactly as it would in a sequence of its own, and they all stop
+// together when the spawner's object is deactivated or destroyed, as their sequences would.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Scene.h"
 
@@ -54,9 +60,34 @@ class CoinSpawner : public engine::Component {
     int change = 0;
   };
   void Land(engine::SceneObject* image, Share& share);
-  /// One image's flight to `to`, and in counting mode its grow; pays `shared` when given, else `own`.
-  engine::Sequence Fly(engine::Ref<engine::Transform> image, engine::Vec3 to, float duration, bool grow,
-                       std::shared_ptr<Share> shared, Share own);
+
+  /// One coin in the air.
+  struct Flight {
+    engine::Ref<engine::Transform> image;
+    engine::Vec3 origin{0, 0, 0}, to{0, 0, 0};
+    float duration = 0.0f;
+    float t = 0.0f;           ///< flight time so far
+    float growFor = 0.0f;     ///< counting mode: how long the coin grows
+    float grown = 0.0f;
+    bool growing = false;
+    int64_t startFrame = 0;   ///< it first moves again in the frame after this one
+    std::shared_ptr<Share> shared;  ///< the call's record when it flew several images
+    Share own;                      ///< the record of a call that flew this image alone
+  };
+  /// Takes `image` off toward `to`: placed at its start point now, moved on in every later frame.
+  void Fly(engine::Ref<engine::Transform> image, engine::Vec3 to, float duration, bool grow,
+           std::shared_ptr<Share> shared, Share own);
+  /// Moves the flight for this frame, or lands it once its time is over; false when it is done.
+  bool Advance(Flight& flight);
+  /// A later frame of a flight: the counting coin's growth, then the move.
+  bool Resume(Flight& flight);
+  static engine::Sequence StepFlights(engine::Ref<CoinSpawner> self);
+
+  std::vector<Flight> flights_;    ///< in take-off order
+  std::vector<Flight> takingOff_;  ///< flown while flights_ is being stepped; joins it after
+  bool inStep_ = false;
+  engine::SequenceId stepper_;     ///< the running StepFlights, or none
+  uint64_t stepperRuns_ = 0;       ///< StepFlights started so far; tells a stale one from the running one
 };
 
 }  // namespace Utils::UI

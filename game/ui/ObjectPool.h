@@ -1,6 +1,10 @@
 #pragma once
 // A fixed set of copies of one template, made when the pool is created. A copy is free while it
 // is inactive: whoever takes one activates it, and gives it back by deactivating it.
+//
+// The pool keeps a mark on every copy that may be free, set whenever one stops being active, so
+// it looks only at those rather than at every copy in turn: with thousands of coins in the air,
+// each new coin would otherwise walk past all of them.
 
 #include <cstdint>
 #include <vector>
@@ -31,7 +35,24 @@ class ObjectPool : public engine::Component {
   const std::vector<engine::Ref<engine::SceneObject>>& pooled() const { return _pool; }
 
  private:
+  friend class PooledCopy;
+  /// Copy `index` may be free now.
+  void MarkFree(size_t index);
+
   std::vector<engine::Ref<engine::SceneObject>> _pool;  ///< made at creation
+  /// One bit per copy: set when it may be free, cleared when it was found taken. A copy found
+  /// taken sets its bit again when it stops being active, so every free copy has its bit set.
+  std::vector<uint64_t> mayBeFree_;
+};
+
+/// Rides on every copy a pool makes and tells the pool when the copy stops being active.
+class PooledCopy final : public engine::Component {
+  HW_COMPONENT(PooledCopy, engine::Component)
+ public:
+  engine::Ref<ObjectPool> pool;
+  size_t index = 0;
+
+  void OnDisable() override;
 };
 
 }  // namespace Utils

@@ -22,6 +22,10 @@ class FortressSight final : public engine::SceneSystem {
   /// False when no solid collider tagged `tag` on `layerMask`'s layers lies within `reach` of
   /// `origin`, so that no ray from there of that length can strike one; true otherwise.
   bool InReach(const engine::Vec3& origin, float reach, engine::LayerMask layerMask, const std::string& tag);
+  /// Whether the ray from `origin` along `direction` (of any length but zero) for `reach` enters
+  /// one of the boxes the last InReach looked at; a ray that enters none cannot end on one of
+  /// those colliders. A zero direction casts no ray and enters nothing.
+  bool Crosses(const engine::Vec3& origin, const engine::Vec3& direction, float reach) const;
 
  private:
   void Gather(engine::LayerMask layerMask, const std::string& tag);

@@ -1,5 +1,7 @@
 #include "game/units/NPC.h"
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "engine/physics/PhysicsWorld.h"
@@ -9,6 +11,7 @@
 #include "game/level/RoadNode.h"
 #include "game/level/StartNode.h"
 #include "game/road/NPCMultipliers.h"
+#include "game/units/FeelerSight.h"
 #include "game/units/FortressSight.h"
 #include "game/units/TickCounter.h"
 
@@ -110,17 +113,38 @@ void NPC::Move(engine::Transform* moveTarget) {
     t.SetPosition(engine::MoveTowards(t.position(), moveTarget->position(), step));
     return;
   }
-  if (gm && gm->startNode && gm->startNode->removeDiverganceProbability) {
-    t.SetPosition(t.position() + t.forward() * step);
+  engine::Vec3 forward, right;
+  Axes(forward, right);
+  const StartNode* builder = gm ? gm->startNode.get() : nullptr;
+  if (builder && builder->removeDiverganceProbability) {
+    t.SetPosition(t.position() + forward * step);
     return;
   }
   engine::Vec3 side{0, 0, 0};
   if (random().Range(0, diverganceProbabilityInEachFrame) == 1) {
     // Only a product of exactly 1 picks the right: with the default factor every step goes left.
     const int r2 = random().Range(0, 2);
-    side = diverganceFactor * static_cast<float>(r2) == 1.0f ? t.right() : -t.right();
+    side = diverganceFactor * static_cast<float>(r2) == 1.0f ? right : -right;
   }
-  t.SetPosition(t.position() + engine::SafeNormalize(t.forward() + side) * step);
+  t.SetPosition(t.position() + engine::SafeNormalize(forward + side) * step);
+}
+
+void NPC::Axes(engine::Vec3& forward, engine::Vec3& right) {
+  // Only allied units with a target ever turn; the others keep one rotation all their lives.
+  const engine::Quat q = transform().rotation();
+  if (!axesKnown_ || std::memcmp(&q, &axesRotation_, sizeof q) != 0) {
+    axesRotation_ = q;
+    forward_ = q * engine::Vectors::forward;
+    right_ = q * engine::Vectors::right;
+    axesKnown_ = true;
+  }
+  forward = forward_;
+  right = right_;
+}
+
+const engine::PhysicsWorld* NPC::Physics() {
+  if (!physics_) physics_ = scene().FindSystem<engine::PhysicsWorld>();
+  return physics_;
 }
 
 // ---- senses --------------------------------------------------------------------------------------
@@ -139,35 +163,50 @@ const TAGKeys& NPC::Keys() const {
 }
 
 void NPC::FindTheForts() {
+  // A unit locks on once: after that nothing these rays found could change anything.
+  if (hasTarget) return;
   RoadNode* node = CurrentNode();
-  const engine::PhysicsWorld* physics = scene().FindSystem<engine::PhysicsWorld>();
+  const engine::PhysicsWorld* physics = Physics();
   if (!node || !physics) return;
   const engine::Vec3 position = transform().position();
   const engine::Vec3 origin = RayOrigin();
   const std::string& fortressTag = Keys().TAG_FORTRESS;
   // Far from every fortress no ray can lock on: skip them all.
-  if (!FortressSight::Of(scene()).InReach(origin, kFortressSight, fortressMask_, fortressTag)) return;
+  if (!fortressSight_) fortressSight_ = &FortressSight::Of(scene());
+  FortressSight& sight = *fortressSight_;
+  if (!sight.InReach(origin, kFortressSight, fortressMask_, fortressTag)) return;
   for (const engine::Ref<engine::Transform>& fort : node->forts) {
     engine::Transform* f = fort.get();
     if (!f) continue;
-    std::optional<engine::RaycastHit> hit = physics->Raycast(origin, f->position() - position, kFortressSight, fortressMask_);
-    if (hit && hit->transform && hit->transform->gameObject().CompareTag(fortressTag) && !hasTarget) {
+    const engine::Vec3 toFort = f->position() - position;
+    // Only a ray that enters a fortress's box can end on a fortress; the others lock nothing.
+    if (!sight.Crosses(origin, toFort, kFortressSight)) continue;
+    std::optional<engine::RaycastHit> hit = physics->Raycast(origin, toFort, kFortressSight, fortressMask_);
+    if (hit && hit->transform && hit->transform->gameObject().CompareTag(fortressTag)) {
       target = f;
       hasTarget = true;
+      return;
     }
   }
 }
 
 void NPC::CastARay(bool /*debugMode*/) {
-  const engine::PhysicsWorld* physics = scene().FindSystem<engine::PhysicsWorld>();
+  const engine::PhysicsWorld* physics = Physics();
   if (!physics) return;
-  const engine::Transform& t = transform();
   const engine::Vec3 origin = RayOrigin();
-  const engine::Vec3 forward = t.forward();
-  const engine::Vec3 right = t.right();
-  std::optional<engine::RaycastHit> a = physics->Raycast(origin, forward, kForwardFeeler, feelerMask_);
-  std::optional<engine::RaycastHit> b = physics->Raycast(origin, engine::SafeNormalize(forward + right), kDiagonalFeeler, feelerMask_);
-  std::optional<engine::RaycastHit> c = physics->Raycast(origin, engine::SafeNormalize(forward - right), kDiagonalFeeler, feelerMask_);
+  // Most of a crowd has nothing within its feelers' reach; a ray is cast only where it could
+  // strike something (FeelerSight says why a skipped one would have found nothing).
+  if (!feelerSight_) feelerSight_ = &FeelerSight::Of(scene());
+  FeelerSight& sight = *feelerSight_;
+  if (!sight.Near(origin, std::max(kForwardFeeler, kDiagonalFeeler), feelerMask_)) return;
+  engine::Vec3 forward, right;
+  Axes(forward, right);
+  const engine::Vec3 leftward = engine::SafeNormalize(forward - right);
+  const engine::Vec3 rightward = engine::SafeNormalize(forward + right);
+  std::optional<engine::RaycastHit> a, b, c;
+  if (sight.MayStrike(origin, forward, kForwardFeeler)) a = physics->Raycast(origin, forward, kForwardFeeler, feelerMask_);
+  if (sight.MayStrike(origin, rightward, kDiagonalFeeler)) b = physics->Raycast(origin, rightward, kDiagonalFeeler, feelerMask_);
+  if (sight.MayStrike(origin, leftward, kDiagonalFeeler)) c = physics->Raycast(origin, leftward, kDiagonalFeeler, feelerMask_);
   // Every hit is acted on, even after an earlier one has doomed this unit: destruction waits for
   // the end of the frame, so one enemy seen by two feelers is struck twice.
   if (a) DetectHit(*a);

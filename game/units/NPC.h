@@ -17,9 +17,15 @@
 #include "game/units/NPCParticles.h"
 #include "game/units/NPCTypes.h"
 
+class FeelerSight;
+class FortressSight;
 class GameManager;
 class RoadNode;
 struct TAGKeys;
+
+namespace engine {
+class PhysicsWorld;
+}
 
 class NPC : public engine::Component {
   HW_COMPONENT(NPC, engine::Component)
@@ -114,6 +120,18 @@ class NPC : public engine::Component {
   static engine::Sequence ReduceAllyGiantHealthSteps(engine::Ref<NPC> allyGiant);
   static engine::Sequence AttackDelaySteps(engine::Ref<NPC> attacker, engine::Ref<NPC> enemy);
 
+  /// The scene's physics world, looked up once it exists: a scene keeps its systems to the end.
+  const engine::PhysicsWorld* Physics();
+  /// The unit's world forward and right, worked out again only when its rotation has changed.
+  void Axes(engine::Vec3& forward, engine::Vec3& right);
+
   engine::LayerMask fortressMask_;  ///< "Enemies": where fortress colliders must lie
   engine::LayerMask feelerMask_;    ///< "Enemies" and "EnemyGiant": all the feelers see
+  const engine::PhysicsWorld* physics_ = nullptr;
+  FeelerSight* feelerSight_ = nullptr;
+  FortressSight* fortressSight_ = nullptr;
+  bool axesKnown_ = false;
+  engine::Quat axesRotation_ = engine::kIdentityRotation;  ///< what forward_ and right_ were worked out for
+  engine::Vec3 forward_{0, 0, 1};
+  engine::Vec3 right_{1, 0, 0};
 };

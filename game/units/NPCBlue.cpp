@@ -7,24 +7,29 @@ HW_REGISTER_COMPONENT(NPCBlue);
 
 void NPCBlue::Update() {
   UpdateState();
-  LookAtTarget(target.get());
+  // Looked up once: nothing below changes the target before FindTheForts may set one.
+  engine::Transform* aim = target.get();
+  LookAtTarget(aim);
   // The locked fortress has fallen: march on the next one still standing.
-  if (!target && hasTarget) {
+  if (!aim && hasTarget) {
     if (RoadNode* node = CurrentNode()) {
       for (const engine::Ref<engine::Transform>& fort : node->forts) {
-        if (!fort) continue;
-        target = fort;
+        engine::Transform* standing = fort.get();
+        if (!standing) continue;
+        target = standing;
+        aim = standing;
         break;
       }
     }
   }
-  if (!gm) return;
-  switch (gm->gameState()) {
+  const GameManager* game = gm.get();
+  if (!game) return;
+  switch (game->gameState()) {
     case GameStates::victory: EmotionVictory(); break;
     case GameStates::defeat: EmotionDefeat(); break;
     case GameStates::gameplay:
-      if (currentState == NPCState::walk) Move(target.get());
-      if (!target) FindTheForts();
+      if (currentState == NPCState::walk) Move(aim);
+      if (!aim) FindTheForts();
       CastARay(false);
       break;
     default: break;

@@ -11,8 +11,9 @@ void NPCRed::Start() {
 
 void NPCRed::Update() {
   UpdateState();
-  if (!gm) return;
-  switch (gm->gameState()) {
+  const GameManager* game = gm.get();
+  if (!game) return;
+  switch (game->gameState()) {
     // The player's victory is this side's defeat, and the other way round.
     case GameStates::victory: EmotionDefeat(); break;
     case GameStates::defeat: EmotionVictory(); break;

@@ -191,3 +191,133 @@ TEST(Raycast, IntoADenseCrowdItFindsTheNearestOfAllItCrosses) {
   }
   EXPECT_GT(hits, 300) << "the crowd is dense: most rays hit";
 }
+
+namespace {
+
+/// A mixed scene: a ground slab, static and turned walls, triggers, a crowd of walking capsules,
+/// turned boxes and spheres on several layers, a wide moving slab, a body of two parts and
+/// bodies on "Ignore Raycast".
+void BuildMixedScene(PhysicsFixture& f, Random& random) {
+  f.Ground();
+  const int layers[] = {Layers::Enemies, Layers::EnemyGiant, Layers::Allied, Layers::Default, Layers::IgnoreRaycast};
+  for (int i = 0; i < 12; ++i) {
+    SceneObject& wall = f.Box("wall", {random.Range(-8.0f, 8.0f), 0.5f, random.Range(-8.0f, 8.0f)},
+                              {random.Range(0.2f, 3.0f), 1, random.Range(0.2f, 3.0f)}, layers[i % 4]);
+    wall.transform().SetLocalEulerAngles({0, random.Range(0.0f, 90.0f), 0});
+    f.Box("zone", {random.Range(-8.0f, 8.0f), 0.5f, random.Range(-8.0f, 8.0f)}, {1.5f, 1, 1.5f}, layers[i % 2], true);
+  }
+  for (int i = 0; i < 360; ++i) {
+    const Vec3 at{random.Range(-8.0f, 8.0f), 0.5f, random.Range(-8.0f, 8.0f)};
+    const int layer = layers[i % 5];
+    SceneObject* o;
+    if (i % 4 == 0) {
+      o = &f.Box("zombie", at, {0.42f, 0.95f, 0.34f}, layer);
+      o->AddComponent<Rigidbody>().constraints = RigidbodyConstraints::FreezeRotation;
+      o->transform().SetLocalEulerAngles({0, random.Range(0.0f, 360.0f), 0});
+    } else if (i % 9 == 1) {
+      o = &f.scene.CreateObject("ball");
+      o->SetLayer(layer);
+      o->transform().SetPosition(at);
+      o->AddComponent<SphereCollider>().radius = random.Range(0.1f, 0.4f);
+      o->AddComponent<Rigidbody>();
+    } else {
+      o = &f.Unit("unit", at, layer, true);
+    }
+    o->AddComponent<Walker>().velocity = {random.Range(-1.0f, 1.0f), 0, random.Range(-1.5f, 1.5f)};
+  }
+  SceneObject& slab = f.Box("slab", {0, 0.6f, 0}, {6, 0.3f, 1}, Layers::Enemies);
+  slab.AddComponent<Rigidbody>().isKinematic = true;
+  slab.AddComponent<Walker>().velocity = {0, 0, 1};
+  SceneObject& pair = f.scene.CreateObject("pair");
+  pair.SetLayer(Layers::Enemies);
+  pair.transform().SetPosition({2, 0.5f, 2});
+  pair.AddComponent<Rigidbody>().constraints = RigidbodyConstraints::FreezeRotation;
+  for (float x : {-0.4f, 0.4f}) {
+    SceneObject& part = f.scene.CreateObject("part");
+    part.SetLayer(Layers::Enemies);
+    part.transform().SetParent(&pair.transform(), false);
+    part.transform().SetLocalPosition({x, 0, 0});
+    part.AddComponent<BoxCollider>().size = {0.3f, 0.3f, 0.3f};
+  }
+}
+
+/// Casts `count` random rays, from feelers a fifth of a metre long to rays across the whole
+/// scene, on several masks, and expects the index's answer to be exactly the one testing every
+/// body gives. Returns how many hit.
+int ExpectSameAnswersAsEveryBody(PhysicsFixture& f, Random& random, int count) {
+  const LayerMask masks[] = {LayerMask::Of({Layers::Enemies, Layers::EnemyGiant}), LayerMask::Of({Layers::Enemies}),
+                             PhysicsWorld::DefaultRaycastLayers(), LayerMask::All(),
+                             LayerMask::Of({Layers::Allied, Layers::IgnoreRaycast})};
+  const float lengths[] = {0.2f, 0.3f, 1.0f, 2.5f, 30.0f};
+  int hits = 0;
+  std::vector<RaycastHit> all;
+  for (int i = 0; i < count; ++i) {
+    const Vec3 origin{random.Range(-9.0f, 9.0f), random.Range(0.05f, 1.2f), random.Range(-9.0f, 9.0f)};
+    Vec3 direction{random.Range(-1.0f, 1.0f), random.Range(-0.3f, 0.3f), random.Range(-1.0f, 1.0f)};
+    if (i % 17 == 0) direction = {0, -1, 0};
+    const float length = lengths[i % 5];
+    const LayerMask mask = masks[(i / 5) % 5];
+    const auto got = f.physics().Raycast(origin, direction, length, mask);
+    const auto want = f.physics().RaycastEveryBody(origin, direction, length, mask);
+    SCOPED_TRACE("ray " + std::to_string(i) + " of length " + std::to_string(length));
+    EXPECT_EQ(got.has_value(), want.has_value());
+    if (!got || !want) continue;
+    ++hits;
+    EXPECT_EQ(got->collider, want->collider);
+    EXPECT_EQ(got->distance, want->distance);
+    EXPECT_EQ(got->point, want->point);
+    EXPECT_EQ(got->normal, want->normal);
+    f.physics().RaycastAll(origin, direction, length, mask, all);
+    EXPECT_FALSE(all.empty());
+    if (!all.empty()) {
+      EXPECT_EQ(all.front().distance, want->distance);
+    }
+  }
+  return hits;
+}
+
+}  // namespace
+
+TEST(Raycast, GivesTheAnswerOfTestingEveryBodyThroughCrowdsWallsTriggersAndLayers) {
+  PhysicsFixture f;
+  Random random(11);
+  BuildMixedScene(f, random);
+  for (int round = 0; round < 3; ++round) {
+    f.Frames(15);  // the crowd walks and jostles between the rounds
+    EXPECT_GT(ExpectSameAnswersAsEveryBody(f, random, 1500), 200) << "round " << round;
+  }
+}
+
+TEST(Raycast, GivesTheSameAnswersWhileBodiesJoinLeaveAndChangeBetweenSteps) {
+  PhysicsFixture f;
+  Random random(23);
+  BuildMixedScene(f, random);
+  f.Frames(5);
+  ExpectSameAnswersAsEveryBody(f, random, 200);
+  // Between two steps: units leave (at once), others are switched to kinematic (they leave
+  // Bullet's world and join it again), and new ones wait for the next step.
+  std::vector<SceneObject*> units;
+  f.scene.ForEachObjectOfType<CapsuleCollider>([&](CapsuleCollider& c) { units.push_back(&c.gameObject()); });
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (i % 3 == 0) f.scene.Destroy(*units[i]);
+    else if (i % 3 == 1) units[i]->GetComponent<CapsuleCollider>()->SetEnabled(false);
+  }
+  ExpectSameAnswersAsEveryBody(f, random, 200);
+  int switched = 0;
+  f.scene.ForEachObjectOfType<Rigidbody>([&](Rigidbody& rb) {
+    if (!rb.GetComponent<BoxCollider>() || switched++ > 60) return;
+    rb.isKinematic = true;
+    rb.SetVelocity({0, 0, 0});  // the change applies now
+  });
+  ExpectSameAnswersAsEveryBody(f, random, 200);
+  for (int i = 0; i < 40; ++i) f.Unit("late", {random.Range(-8.0f, 8.0f), 0.5f, random.Range(-8.0f, 8.0f)}, Layers::Enemies);
+  for (size_t i = 1; i < units.size(); i += 3) units[i]->GetComponent<CapsuleCollider>()->SetEnabled(true);
+  ExpectSameAnswersAsEveryBody(f, random, 200);
+  f.Frames(1);
+  EXPECT_GT(ExpectSameAnswersAsEveryBody(f, random, 400), 40);
+  // Every body leaves and joins again when the contact table changes.
+  f.physics().SetLayerMatrix(LayerMatrix::Game());
+  ExpectSameAnswersAsEveryBody(f, random, 200);
+  f.Frames(3);
+  ExpectSameAnswersAsEveryBody(f, random, 400);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "game/ui/CoinImage.h"
 #include "game/ui/CoinSpawner.h"
 #include "game/ui/ObjectPool.h"
@@ -194,4 +195,59 @@ TEST(ObjectPool, HandsOutItsFirstFreeCopyAndGrowsOnlyWhenDynamic) {
   ObjectPool& empty = bare.scene.CreateObject("Pool").AddComponent<ObjectPool>();
   EXPECT_EQ(log.Count("Object to pool is not set.", engine::LogLevel::Error), 1);
   EXPECT_EQ(empty.GetObject(), nullptr);
+}
+
+TEST(ObjectPool, AlwaysHandsOutTheLowestFreeCopyHoweverCopiesAreTakenAndLetGo) {
+  // Copies taken and let go in a shuffled order, some of them destroyed, and the whole pool
+  // hidden for a while: each time the pool hands out what a walk over its copies would.
+  CoinFixture f(150);
+  engine::Random random(3);
+  auto lowestFree = [&]() -> engine::SceneObject* {
+    for (const auto& o : f.pool->pooled())
+      if (o && !o->activeInHierarchy()) return o.get();
+    return nullptr;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const int pick = random.Range(0, 150);
+    engine::SceneObject* copy = f.pool->pooled()[static_cast<size_t>(pick)].get();
+    const int action = random.Range(0, 10);
+    if (action < 5) {
+      engine::SceneObject* given = f.pool->GetObject();
+      ASSERT_EQ(given, lowestFree()) << "round " << round;
+      if (given) given->SetActive(true);
+    } else if (copy && action < 9) {
+      copy->SetActive(false);
+    } else if (copy && round % 50 == 0) {
+      f.scene.Destroy(*copy);
+      f.Frames(1);
+    } else if (round % 300 == 0) {
+      f.pool->gameObject().SetActive(false);
+      ASSERT_EQ(f.pool->GetObject(), lowestFree()) << "a hidden pool's copies are all free";
+      f.pool->gameObject().SetActive(true);
+    }
+  }
+}
+
+TEST(CoinSpawner, FlightsStopWithTheSpawnersObjectAndCoinsSentFromALandingFlyFromTheNextFrame) {
+  CoinFixture f;
+  f.spawner->_animationDurationVariance = 0.0f;
+  f.spawner->AddCoin({0, 0, 0}, 3, 1.0f);
+  f.Simulate(0.3f);
+  f.spawner->gameObject().SetActive(false);
+  f.Simulate(2.0f);
+  EXPECT_TRUE(f.credits.empty()) << "coins in the air when the spawner went are never paid";
+  EXPECT_EQ(f.Flying(), 3) << "and their images stay where they stopped";
+  f.spawner->gameObject().SetActive(true);
+  for (const auto& o : f.pool->pooled()) o->SetActive(false);
+
+  // Woken again it flies new coins; a credit that sends more coins gets them flying too.
+  int resent = 0;
+  f.spawner->SetAddCoinAction([&](int amount) {
+    f.credits.push_back(amount);
+    if (resent++ < 2) f.spawner->AddCoin({0, 0, 0}, 2, 1.0f);
+  });
+  f.spawner->AddCoin({0, 0, 0}, 1, 1.0f);
+  f.Simulate(5.0f);
+  EXPECT_EQ(f.credits, (std::vector<int>{1, 1, 1, 1, 1}));
+  EXPECT_EQ(f.Flying(), 0);
 }

@@ -73,3 +73,24 @@ TEST(FortressSight, AnObjectTaggedDuringTheFrameCountsAtOnce) {
   wall.SetTag("Fortress");
   EXPECT_TRUE(f.InReach({0, 0, 0}));
 }
+
+TEST(FortressSight, ARayIsRuledOutOnlyWhenItsPathEntersNoFortressBox) {
+  struct Case {
+    Vec3 direction;
+    bool crosses;
+  };
+  SightFixture f;
+  engine::PhysicsWorld& physics = f.scene.System<engine::PhysicsWorld>();
+  f.Box("Fortress", {0, 0, 2});
+  f.Box("Fortress", {4, 0, 0});  // its near face just out of a ray's reach
+  f.Frames(1);
+  ASSERT_TRUE(f.InReach({0, 0, 0}));
+  FortressSight& sight = FortressSight::Of(f.scene);
+  for (const Case& c : {Case{{0, 0, 1}, true}, Case{{0, 0, 5}, true}, Case{{1, 0, 0}, false}, Case{{-1, 0, 1}, false},
+                        Case{{0, 0, -1}, false}, Case{{0.2f, 0, 1}, true}, Case{{0, 0, 0}, false}}) {
+    EXPECT_EQ(sight.Crosses({0, 0, 0}, c.direction, 2.5f), c.crosses) << c.direction.x << ", " << c.direction.z;
+    if (!c.crosses) {
+      EXPECT_FALSE(physics.Raycast({0, 0, 0}, c.direction, 2.5f, f.enemies).has_value());
+    }
+  }
+}

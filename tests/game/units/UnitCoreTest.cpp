@@ -84,6 +84,13 @@ TEST(UnitWalk, TheDebugSwitchWalksDeadStraightAndATargetIsApproachedWithoutOvers
   unit.movementSpeed = 1.0f;
   u.gm().startNode->removeDiverganceProbability = true;
   EXPECT_EQ(Walk(unit, 2000).straight, 2000);
+  // Turned between two steps, it walks its new way at once.
+  unit.transform().SetEulerAngles({0, 90, 0});
+  const Vec3 before = unit.transform().position();
+  unit.Move(nullptr);
+  const Vec3 d = unit.transform().position() - before;
+  EXPECT_NEAR(d.x, unit.movementSpeed * unit.time().deltaTime, 1e-5f);
+  EXPECT_NEAR(d.z, 0.0f, 1e-5f);
 
   engine::SceneObject& goal = u.scene.CreateObject("Goal");
   goal.transform().SetPosition(unit.transform().position() + Vec3{0.01f, 0, 0.01f});
