@@ -31,7 +31,8 @@ SceneObject& Scene::NewObject(std::string name, Transform* parent, size_t compon
   SceneObject& obj = *owned;
   obj.serial_ = ++creationSerial_;
   obj.storeIndex_ = objects_.size();
-  byName_[obj.name_].push_back(&obj);
+  obj.nameSerial_ = ++nameSerial_;
+  byName_[obj.name_].Add(&obj, obj.nameSerial_);
   objects_.push_back(std::move(owned));
   if (parent) obj.transform().SetParent(parent, false);
   return obj;
@@ -176,10 +177,12 @@ SceneObject& Scene::Instantiate(const SceneObject& source, const Vec3& position,
 void Scene::OnRenamed(SceneObject& o, const std::string& oldName) {
   auto it = byName_.find(oldName);
   if (it != byName_.end()) {
-    std::erase(it->second, &o);
+    it->second.Remove(&o, o.nameSerial_);
+    it->second.Close();
     if (it->second.empty()) byName_.erase(it);
   }
-  byName_[o.name_].push_back(&o);
+  o.nameSerial_ = ++nameSerial_;
+  byName_[o.name_].Add(&o, o.nameSerial_);
 }
 
 // ---- destruction ------------------------------------------------------------------------------
@@ -326,13 +329,12 @@ void Scene::Sweep() {
   for (SceneObject* o : lostComponents_)
     if (!o->dying_) std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->dying_; });
   lostComponents_.clear();
-  // Each name's list once, however many of that name died.
+  // Each dead object leaves its name's list; each list is closed up once, however many died.
   nameLists_.clear();
   for (SceneObject* o : doomed)
-    if (auto it = byName_.find(o->name_); it != byName_.end()) nameLists_.push_back(&it->second);
-  std::sort(nameLists_.begin(), nameLists_.end());
-  nameLists_.erase(std::unique(nameLists_.begin(), nameLists_.end()), nameLists_.end());
-  for (std::vector<SceneObject*>* list : nameLists_) std::erase_if(*list, [](SceneObject* o) { return o->dying_; });
+    if (auto it = byName_.find(o->name_); it != byName_.end() && it->second.Remove(o, o->nameSerial_))
+      nameLists_.push_back(&it->second);
+  for (SerialList<SceneObject>* list : nameLists_) list->Close();
   for (SceneObject* o : doomed)
     if (auto it = byName_.find(o->name_); it != byName_.end() && it->second.empty()) byName_.erase(it);
   // Cut every link that touches a dying object, so no destructor follows a freed pointer.
@@ -361,7 +363,7 @@ SceneObject* Scene::Find(std::string_view nameOrPath) const {
   const std::string first(nameOrPath.substr(0, slash));
   auto it = byName_.find(first);
   if (it == byName_.end()) return nullptr;
-  for (SceneObject* o : it->second) {
+  for (SceneObject* o : it->second.items()) {
     if (o->dying_ || o->hidden_) continue;
     if (slash == std::string_view::npos) {
       if (o->activeInHierarchy()) return o;
@@ -377,7 +379,7 @@ SceneObject* Scene::Find(std::string_view nameOrPath) const {
 void Scene::FindAllByName(std::string_view name, std::vector<SceneObject*>& out, bool includeInactive) const {
   auto it = byName_.find(std::string(name));
   if (it == byName_.end()) return;
-  for (SceneObject* o : it->second)
+  for (SceneObject* o : it->second.items())
     if (!o->dying_ && (includeInactive || o->activeInHierarchy())) out.push_back(o);
 }
 

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentList.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SerialList.h"
 #include "engine/core/SequenceRunner.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -225,7 +225,8 @@ class Scene {
   int awakeSuspended_ = 0;       ///< > 0 while Instantiate builds a copy: hooks wait for the whole tree
 
   std::vector<std::unique_ptr<SceneObject>> objects_;  ///< owner; order changes on removal
-  std::unordered_map<std::string, std::vector<SceneObject*>> byName_;  ///< creation order per name
+  std::unordered_map<std::string, SerialList<SceneObject>> byName_;  ///< per name, in the order named
+  uint64_t nameSerial_ = 0;  ///< last serial given to an object joining a name's list
   std::unordered_map<const TypeInfo*, ComponentList> byType_;  ///< every base type too
   ComponentList updateList_, lateUpdateList_, fixedUpdateList_, appList_;
   uint64_t registerSerial_ = 0;                ///< last serial given to a registered component
@@ -243,7 +244,7 @@ class Scene {
   bool needsCompaction_ = false;
   std::vector<SceneObject*> dyingObjects_;    ///< destroyed this frame, freed by the sweep
   std::vector<SceneObject*> lostComponents_;  ///< owners of components destroyed on their own
-  std::vector<std::vector<SceneObject*>*> nameLists_;  ///< reused by the sweep
+  std::vector<SerialList<SceneObject>*> nameLists_;  ///< name lists the sweep left holes in
   std::vector<std::unique_ptr<std::vector<SceneObject*>>> trees_;  ///< TreeBuffer's, by depth
   size_t treeDepth_ = 0;
   std::vector<std::unique_ptr<CopyBuffers>> copies_;  ///< Instantiate's, by depth

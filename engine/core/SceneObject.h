@@ -99,6 +99,7 @@ class SceneObject final : public Object {
   bool destroyed_ = false;            ///< Destroy was called
   bool dying_ = false;                ///< inside the sweep: about to be freed
   uint64_t serial_ = 0;               ///< creation order within the scene
+  uint64_t nameSerial_ = 0;           ///< its place in the scene's list of its name
   size_t storeIndex_ = 0;             ///< position in the owning store, for O(1) removal
   Transform* transform_ = nullptr;    ///< == components_[0]
   std::vector<std::unique_ptr<Component>> components_;

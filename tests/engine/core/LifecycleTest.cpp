@@ -393,3 +393,25 @@ TEST(Lifecycle, FrameHooksFollowTheActiveStateOfEveryParent) {
   f.Frames(1);
   EXPECT_EQ(log.Count("leaf:Update"), 1);
 }
+
+TEST(Finding, ObjectsOfOneNameKeepTheirOrderThroughDeathsAndRenames) {
+  SceneFixture f;
+  std::vector<SceneObject*> guys;
+  for (int i = 0; i < 6; ++i) guys.push_back(&f.scene.CreateObject("Guy"));
+  const auto all = [&] {
+    std::vector<SceneObject*> out;
+    f.scene.FindAllByName("Guy", out);
+    return out;
+  };
+  f.scene.Destroy(*guys[0]);
+  f.scene.Destroy(*guys[3]);
+  guys[1]->SetName("Giant");
+  f.Frames(1);
+  EXPECT_EQ(all(), (std::vector<SceneObject*>{guys[2], guys[4], guys[5]}));
+  guys[1]->SetName("Guy");  // joins at the end, as a newly named object does
+  f.scene.Destroy(*guys[5]);
+  f.Frames(1);
+  EXPECT_EQ(all(), (std::vector<SceneObject*>{guys[2], guys[4], guys[1]}));
+  EXPECT_EQ(f.scene.Find("Guy"), guys[2]);
+  EXPECT_EQ(f.scene.Find("Giant"), nullptr) << "no object keeps a name it left";
+}

@@ -1,8 +1,8 @@
 #pragma once
-// ComponentList: the scene's lists of components (per frame hook, per type), in the order the
-// components were registered. Every entry carries the component's registration serial, so a
-// component that dies is found by a binary search over the serials alone: removing the dead of
-// a frame looks at the lists they were in and at no other component.
+// SerialList: the scene's lists of components (per frame hook, per type) and of objects (per
+// name), in the order they joined. Every entry carries the serial it joined with, so one that
+// dies is found by a binary search over the serials alone: removing the dead of a frame looks at
+// the lists they were in and at no other entry's object.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,23 +13,24 @@ namespace engine {
 
 class Component;
 
-class ComponentList {
+template <class T>
+class SerialList {
  public:
-  /// Components, in registration order. No holes outside Remove ... Close.
-  const std::vector<Component*>& items() const { return items_; }
+  /// In the order they joined. No holes outside Remove ... Close.
+  const std::vector<T*>& items() const { return items_; }
   size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
-  Component* operator[](size_t i) const { return items_[i]; }
+  T* operator[](size_t i) const { return items_[i]; }
 
   /// Appends; `serial` must be above every serial already in the list.
-  void Add(Component* c, uint64_t serial) {
+  void Add(T* c, uint64_t serial) {
     items_.push_back(c);
     serials_.push_back(serial);
   }
 
   /// Leaves a hole where `c` (registered with `serial`) is, if it is in the list. True when
   /// that is the list's first hole since it was last closed: the caller notes the list for Close.
-  bool Remove(const Component* c, uint64_t serial) {
+  bool Remove(const T* c, uint64_t serial) {
     const auto it = std::lower_bound(serials_.begin(), serials_.end(), serial);
     if (it == serials_.end() || *it != serial) return false;
     const size_t at = static_cast<size_t>(it - serials_.begin());
@@ -57,9 +58,11 @@ class ComponentList {
 
  private:
   static constexpr size_t kNone = SIZE_MAX;
-  std::vector<Component*> items_;
+  std::vector<T*> items_;
   std::vector<uint64_t> serials_;  ///< ascending, in step with items_; the serial of a hole stays
   size_t firstHole_ = kNone;
 };
+
+using ComponentList = SerialList<Component>;
 
 }  // namespace engine
