@@ -38,7 +38,7 @@ SceneObject& Box(Scene& scene, const char* name, const Vec3& centre, const Vec3&
   SceneObject& o = scene.CreateObject(name);
   o.SetLayer(layer);
   o.transform().SetPosition(centre);
-  o.AddComponent<BoxCollider>().size = half * 2.0f;
+  o.AddComponent<BoxCollider>().SetSize(half * 2.0f);
   return o;
 }
 
@@ -47,9 +47,9 @@ void Unit(Scene& scene, PhysicsWorld& physics, const Vec3& at, bool ally, int64_
   o.SetLayer(ally ? Layers::Allied : Layers::Enemies);
   o.transform().SetPosition(at);
   auto& capsule = o.AddComponent<CapsuleCollider>();
-  capsule.radius = kRadius;
-  capsule.height = kHeight;
-  o.AddComponent<Rigidbody>().constraints = RigidbodyConstraints::FreezeRotation;
+  capsule.SetRadius(kRadius);
+  capsule.SetHeight(kHeight);
+  o.AddComponent<Rigidbody>().SetConstraints(RigidbodyConstraints::FreezeRotation);
   auto& walker = o.AddComponent<CrowdUnit>();
   walker.u = u;
   walker.ally = ally;

@@ -120,6 +120,8 @@ class Scene {
   size_t objectCount() const { return objects_.size(); }
   /// Grows whenever an object's tag changes; lets a cache of tagged objects know it is stale.
   uint64_t tagChanges() const { return tagChanges_; }
+  /// Grows whenever an object of the scene changes its physics layer.
+  uint64_t layerChanges() const { return layerChanges_; }
 
   // ---- the frame ----------------------------------------------------------------------------
   /// Runs one frame of `dt` unscaled seconds.
@@ -251,6 +253,7 @@ class Scene {
   size_t copyDepth_ = 0;
   uint64_t creationSerial_ = 0;
   uint64_t tagChanges_ = 0;
+  uint64_t layerChanges_ = 0;
 
   std::vector<std::unique_ptr<SceneSystem>> systems_;
   std::unordered_map<std::type_index, SceneSystem*> systemIndex_;

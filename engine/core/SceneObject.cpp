@@ -72,6 +72,12 @@ void SceneObject::SetTag(std::string tag) {
   if (scene_) ++scene_->tagChanges_;
 }
 
+void SceneObject::SetLayer(int layer) {
+  if (layer == layer_) return;
+  layer_ = layer;
+  if (scene_) ++scene_->layerChanges_;
+}
+
 void SceneObject::SetName(std::string name) {
   if (name == name_) return;
   std::string old = std::move(name_);

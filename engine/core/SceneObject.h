@@ -30,7 +30,7 @@ class SceneObject final : public Object {
   bool CompareTag(const std::string& tag) const { return tag_ == tag; }
   /// Physics layer index (see LayerMask in engine/physics); 0 is "Default".
   int layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  void SetLayer(int layer);
 
   bool activeSelf() const { return activeSelf_; }
   /// Active, and every parent active too.

@@ -4,14 +4,14 @@ namespace engine {
 
 HW_REGISTER_COMPONENT(BoxCollider);
 
-void BoxCollider::DeclareFields(Fields<BoxCollider>& f) { f.Add("size", &BoxCollider::size); }
+void BoxCollider::DeclareFields(Fields<BoxCollider>& f) { f.Add("size", &BoxCollider::size_); }
 
 ColliderShape BoxCollider::Shape() const {
   ColliderShape s;
   s.kind = ColliderShape::Kind::Box;
-  s.isTrigger = isTrigger;
-  s.center = center;
-  s.size = size;
+  s.isTrigger = isTrigger_;
+  s.center = center_;
+  s.size = size_;
   return s;
 }
 

@@ -9,9 +9,14 @@ class BoxCollider final : public Collider {
  public:
   static void DeclareFields(Fields<BoxCollider>& f);
 
-  Vec3 size{1, 1, 1};  ///< full size along the object's local axes, before scaling
+  /// Full size along the object's local axes, before scaling.
+  const Vec3& size() const { return size_; }
+  void SetSize(const Vec3& size) { Set(size_, size); }
 
   ColliderShape Shape() const override;
+
+ private:
+  Vec3 size_{1, 1, 1};
 };
 
 }  // namespace engine

@@ -11,11 +11,22 @@ class CapsuleCollider final : public Collider {
  public:
   static void DeclareFields(Fields<CapsuleCollider>& f);
 
-  float radius = 0.5f;  ///< before scaling
-  float height = 2.0f;  ///< end to end, caps included, before scaling
-  int direction = 1;    ///< the axis: 0 = x, 1 = y, 2 = z
+  /// Before scaling.
+  float radius() const { return radius_; }
+  void SetRadius(float radius) { Set(radius_, radius); }
+  /// End to end, caps included, before scaling.
+  float height() const { return height_; }
+  void SetHeight(float height) { Set(height_, height); }
+  /// The axis: 0 = x, 1 = y, 2 = z.
+  int direction() const { return direction_; }
+  void SetDirection(int direction) { Set(direction_, direction); }
 
   ColliderShape Shape() const override;
+
+ private:
+  float radius_ = 0.5f;
+  float height_ = 2.0f;
+  int direction_ = 1;
 };
 
 }  // namespace engine

@@ -8,8 +8,12 @@
 namespace engine {
 
 void Collider::DeclareFields(Fields<Collider>& f) {
-  f.Add("isTrigger", &Collider::isTrigger);
-  f.Add("center", &Collider::center);
+  f.Add("isTrigger", &Collider::isTrigger_);
+  f.Add("center", &Collider::center_);
+}
+
+void Collider::ShapeChanged() {
+  if (world_) world_->NoteShapeChanged(slot_);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

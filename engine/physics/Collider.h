@@ -25,8 +25,14 @@ class Collider : public Component {
  public:
   static void DeclareFields(Fields<Collider>& f);
 
-  bool isTrigger = false;     ///< reports overlaps instead of pushing
-  Vec3 center{0, 0, 0};       ///< centre of the shape in the object's local space
+  // Fields are set through setters (or from data, followed by OnValidate) so that the world
+  // looks only at colliders whose fields changed.
+  /// Reports overlaps instead of pushing.
+  bool isTrigger() const { return isTrigger_; }
+  void SetIsTrigger(bool isTrigger) { Set(isTrigger_, isTrigger); }
+  /// Centre of the shape in the object's local space.
+  const Vec3& center() const { return center_; }
+  void SetCenter(const Vec3& center) { Set(center_, center); }
 
   /// The rigid body this collider belongs to: the nearest enabled Rigidbody on its object or
   /// above it, or nullptr for a static collider.
@@ -36,9 +42,20 @@ class Collider : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  void OnValidate() override { ShapeChanged(); }
 
  protected:
   Collider() = default;
+  template <class V>
+  void Set(V& field, const V& value) {
+    if (field == value) return;  // a NaN never compares equal: counted, which only costs a look
+    field = value;
+    ShapeChanged();
+  }
+  /// Tells the world the shape needs a look at the next step.
+  void ShapeChanged();
+  bool isTrigger_ = false;
+  Vec3 center_{0, 0, 0};
 
  private:
   friend class PhysicsWorld;

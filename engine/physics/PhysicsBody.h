@@ -49,17 +49,37 @@ struct PhysicsBody {
   bool solid = false;               ///< has a shape that pushes or is hit by rays
   bool compound = false;
   bool inWorld = false;
-  bool shapeDirty = true;           ///< rebuild the shape before the next step
-  uint64_t syncedVersion = 0;       ///< transform version last pushed or written back
-  Vec3 scale{1, 1, 1};              ///< the transform scale the shape was built for
-  Vec3 offset{0, 0, 0};             ///< a single shape's centre, scaled, in the object's axes
-  Vec3 lastPosition{0, 0, 0};       ///< the object pose last given to or taken from Bullet
-  Quat lastRotation{1, 0, 0, 0};
+  bool shapeDirty = true;           ///< rebuild the shape before the next step (see MarkShapeDirty)
 
   // The Rigidbody settings last applied.
   float mass = 0, drag = 0, angularDrag = 0;
   bool useGravity = true;
   RigidbodyConstraints constraints = RigidbodyConstraints::None;
+};
+
+/// What every step reads of a body, one per body in the world's order of bodies and kept side
+/// by side: a body whose settings, colliders and transform did not change costs one comparison
+/// of its transform's version, and writing poses back touches nothing but this, the Bullet body
+/// and the transform.
+struct SyncRecord {
+  enum Flag : uint8_t {
+    kSettings = 1,   ///< the rigid body's settings were set since they were last compared
+    kShape = 2,      ///< a collider's fields were set, or the colliders or the shape changed
+    kCompound = 4,   ///< parts on transforms of their own, which move without this one: looked at every step
+    kWriteBack = 8,  ///< a dynamic body in Bullet's world: its pose is written back after the step
+    kTurns = 16,     ///< its rotation is written back too (not frozen)
+  };
+  static constexpr uint8_t kLook = kSettings | kShape | kCompound;
+
+  Transform* transform = nullptr;   ///< the body's transform
+  uint64_t syncedVersion = 0;       ///< transform version last pushed or written back
+  PhysicsBody* body = nullptr;
+  btRigidBody* bt = nullptr;        ///< once built
+  Vec3 scale{1, 1, 1};              ///< the transform scale the shape was built for
+  Vec3 offset{0, 0, 0};             ///< a single shape's centre, scaled, in the object's axes
+  Vec3 lastPosition{0, 0, 0};       ///< the object pose last given to or taken from Bullet
+  Quat lastRotation{1, 0, 0, 0};
+  uint8_t flags = kShape;
 };
 
 /// A registered collider.

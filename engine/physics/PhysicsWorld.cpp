@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletGlue.h"
 #include "engine/physics/CapsuleBoxAlgorithm.h"
+#include "engine/physics/ContactReduction.h"
 #include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/RayIndex.h"
 #include "engine/physics/StepWorld.h"
@@ -18,6 +19,7 @@ namespace engine {
 
 using detail::FromBt;
 using detail::PhysicsBody;
+using detail::SyncRecord;
 using detail::ToBt;
 
 namespace {
@@ -39,6 +41,22 @@ btVector3 AngularFactor(RigidbodyConstraints c) {
 /// Equal, NaN included: a NaN field must not count as changed at every step.
 bool Same(float a, float b) { return a == b || (a != a && b != b); }
 
+/// Asks for the memory a walk over the sync records will read a few records from now: each
+/// record's transform and Bullet body lie elsewhere, and without this the walk waits on one
+/// cache miss after another.
+constexpr size_t kLookAhead = 8;
+template <class T>
+inline void Prefetch(const T* object, size_t bytes = sizeof(T)) {
+#if defined(__GNUC__)
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(reinterpret_cast<const char*>(object) + at);
+#else
+  (void)object;
+  (void)bytes;
+#endif
+}
+/// The part of a Bullet body the sync reads and writes: its poses and its activation state.
+constexpr size_t kBulletBodyBytes = 256;
+
 /// Bullet keeps (1 - damping)^dt of a velocity each step; drag is a per-second exponential rate.
 float DampingOf(float drag) { return std::clamp(1.0f - std::exp(-std::max(0.0f, drag)), 0.0f, 1.0f); }
 }  // namespace
@@ -54,7 +72,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene) {
   broadphase->SetCrowdLayers(detail::CrowdLayersOf(matrix_));
   crowdBroadphase_ = broadphase.get();
   broadphase_ = std::move(broadphase);
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  // Units cannot turn: the solver may take one point per normal of each of their contacts.
+  solver_ = std::make_unique<detail::ReducingSolver>();
   world_ = std::make_unique<detail::StepWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(btVector3(0, -9.81f, 0));
   filter_ = std::make_unique<detail::PairFilter>(matrix_);
@@ -123,6 +142,20 @@ Rigidbody* PhysicsWorld::AttachedRigidbody(const Collider& c) const {
   return NearestRigidbody(c);
 }
 
+void PhysicsWorld::NoteSettingsChanged(Body& body) { sync_[body.index].flags |= SyncRecord::kSettings; }
+
+bool PhysicsWorld::SettingsPending(const Body& body) const { return sync_[body.index].flags & SyncRecord::kSettings; }
+
+void PhysicsWorld::NoteShapeChanged(int slot) {
+  // A collider waiting to be placed reads its fields when it is.
+  if (Body* body = slots_[slot].body) sync_[body->index].flags |= SyncRecord::kShape;
+}
+
+void PhysicsWorld::MarkShapeDirty(Body& body) {
+  body.shapeDirty = true;
+  sync_[body.index].flags |= SyncRecord::kShape;
+}
+
 void PhysicsWorld::AddCollider(Collider& c) {
   int slot;
   if (!freeSlots_.empty()) {
@@ -182,6 +215,7 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
 PhysicsWorld::Body& PhysicsWorld::NewBody() {
   auto owned = std::make_unique<Body>();
   owned->index = static_cast<int>(bodies_.size());
+  sync_.emplace_back().body = owned.get();
   bodies_.push_back(std::move(owned));
   return *bodies_.back();
 }
@@ -193,8 +227,10 @@ void PhysicsWorld::DestroyBody(Body& body) {
   if (index + 1 != static_cast<int>(bodies_.size())) {
     bodies_[index] = std::move(bodies_.back());
     bodies_[index]->index = index;
+    sync_[index] = sync_.back();
   }
   bodies_.pop_back();
+  sync_.pop_back();
 }
 
 void PhysicsWorld::DetachCollider(int slot) {
@@ -203,7 +239,7 @@ void PhysicsWorld::DetachCollider(int slot) {
   s.body = nullptr;
   if (body.owner) {
     std::erase(body.colliders, slot);
-    body.shapeDirty = true;
+    MarkShapeDirty(body);
     return;
   }
   if (body.attached && body.attached->body_) std::erase(body.attached->body_->riders, slot);
@@ -228,7 +264,7 @@ void PhysicsWorld::UnplaceChildrenOf(Body& rigidBody) {
     pendingColliders_.push_back(slot);
     if (rider) DestroyBody(*rider);
   }
-  rigidBody.shapeDirty = true;
+  MarkShapeDirty(rigidBody);
 }
 
 void PhysicsWorld::AddToBullet(Body& body) {
@@ -242,6 +278,11 @@ void PhysicsWorld::AddToBullet(Body& body) {
   body.inWorld = true;
   triggerBodies_ += body.trigger;
   rays_->Insert(body);
+  // Every settings change goes through here: what the write-back needs of them is read now.
+  SyncRecord& sync = sync_[body.index];
+  sync.flags &= ~(SyncRecord::kWriteBack | SyncRecord::kTurns);
+  if (body.kind == PhysicsBody::Kind::Dynamic) sync.flags |= SyncRecord::kWriteBack;
+  if (!HasAll(body.constraints, RigidbodyConstraints::FreezeRotation)) sync.flags |= SyncRecord::kTurns;
 }
 
 void PhysicsWorld::RemoveFromBullet(Body& body) {
@@ -250,6 +291,7 @@ void PhysicsWorld::RemoveFromBullet(Body& body) {
   triggerBodies_ -= body.trigger;
   world_->removeRigidBody(body.bt.get());
   body.inWorld = false;
+  sync_[body.index].flags &= ~SyncRecord::kWriteBack;
 }
 
 void PhysicsWorld::ApplySettings(Body& body) {
@@ -261,12 +303,12 @@ void PhysicsWorld::ApplySettings(Body& body) {
 
   if (body.kind == PhysicsBody::Kind::Dynamic) {
     Rigidbody& rb = *body.owner;
-    body.mass = rb.mass;
-    body.drag = rb.drag;
-    body.angularDrag = rb.angularDrag;
-    body.useGravity = rb.useGravity;
-    body.constraints = rb.constraints;
-    float mass = rb.mass;
+    body.mass = rb.mass();
+    body.drag = rb.drag();
+    body.angularDrag = rb.angularDrag();
+    body.useGravity = rb.useGravity();
+    body.constraints = rb.constraints();
+    float mass = rb.mass();
     if (!(mass >= kMinMass)) {
       Log::Warning("Rigidbody on '" + rb.name() + "': mass must be above 0; simulated as 0.0001");
       mass = kMinMass;
@@ -275,19 +317,19 @@ void PhysicsWorld::ApplySettings(Body& body) {
     body.shape->calculateLocalInertia(mass, inertia);
     bt.setMassProps(mass, inertia);
     bt.setCollisionFlags(flags);
-    bt.setLinearFactor(LinearFactor(rb.constraints));
-    bt.setAngularFactor(AngularFactor(rb.constraints));
+    bt.setLinearFactor(LinearFactor(rb.constraints()));
+    bt.setAngularFactor(AngularFactor(rb.constraints()));
     bt.updateInertiaTensor();
     // Frozen axes keep no velocity: Bullet would otherwise go on integrating what was there.
     bt.setLinearVelocity(bt.getLinearVelocity() * bt.getLinearFactor());
     bt.setAngularVelocity(bt.getAngularVelocity() * bt.getAngularFactor());
     // A body that may not turn has no angular velocity, so Bullet's gyroscopic term is zero for
     // it; the solver would still work it out for every such body on every step.
-    const bool turns = !HasAll(rb.constraints, RigidbodyConstraints::FreezeRotation);
+    const bool turns = !HasAll(rb.constraints(), RigidbodyConstraints::FreezeRotation);
     bt.setFlags((bt.getFlags() & ~(BT_DISABLE_WORLD_GRAVITY | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)) |
-                (rb.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY) | (turns ? BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY : 0));
-    bt.setGravity(rb.useGravity ? world_->getGravity() : btVector3(0, 0, 0));
-    bt.setDamping(DampingOf(rb.drag), DampingOf(rb.angularDrag));
+                (rb.useGravity() ? 0 : BT_DISABLE_WORLD_GRAVITY) | (turns ? BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY : 0));
+    bt.setGravity(rb.useGravity() ? world_->getGravity() : btVector3(0, 0, 0));
+    bt.setDamping(DampingOf(rb.drag()), DampingOf(rb.angularDrag()));
     bt.setSleepingThresholds(kSleepLinear, kSleepAngular);
     bt.forceActivationState(ACTIVE_TAG);
     bt.activate(true);
@@ -304,27 +346,30 @@ void PhysicsWorld::ApplySettings(Body& body) {
     bt.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
     bt.forceActivationState(DISABLE_DEACTIVATION);
   }
-  if (body.owner) body.constraints = body.owner->constraints;
+  if (body.owner) body.constraints = body.owner->constraints();
 }
 
 bool PhysicsWorld::SettingsChanged(const Body& body) const {
   const Rigidbody& rb = *body.owner;
-  if (rb.isKinematic != (body.kind == PhysicsBody::Kind::Kinematic)) return true;
+  if (rb.isKinematic() != (body.kind == PhysicsBody::Kind::Kinematic)) return true;
   if (body.kind == PhysicsBody::Kind::Kinematic) return false;
-  return !Same(rb.mass, body.mass) || !Same(rb.drag, body.drag) || !Same(rb.angularDrag, body.angularDrag) ||
-         rb.useGravity != body.useGravity || rb.constraints != body.constraints;
+  return !Same(rb.mass(), body.mass) || !Same(rb.drag(), body.drag) || !Same(rb.angularDrag(), body.angularDrag) ||
+         rb.useGravity() != body.useGravity || rb.constraints() != body.constraints;
 }
 
 void PhysicsWorld::RefreshSettings(Body& body) {
-  const auto kind = body.owner->isKinematic ? PhysicsBody::Kind::Kinematic : PhysicsBody::Kind::Dynamic;
+  const auto kind = body.owner->isKinematic() ? PhysicsBody::Kind::Kinematic : PhysicsBody::Kind::Dynamic;
   if (body.shapeDirty || !body.bt) {
-    body.kind = kind;  // applied when the shape is built
-  } else if (SettingsChanged(body)) {
+    body.kind = kind;  // applied when the shape is built (the flag stays until then)
+    return;
+  }
+  if (SettingsChanged(body)) {
     RemoveFromBullet(body);
     body.kind = kind;
     ApplySettings(body);
     AddToBullet(body);
   }
+  sync_[body.index].flags &= ~SyncRecord::kSettings;
 }
 
 int PhysicsWorld::SlotOf(const Body& body, int childIndex) const {
@@ -338,10 +383,10 @@ void PhysicsWorld::RebuildShape(Body& body) {
   Transform& t = *body.transform;
   const Vec3 position = t.position();
   const Quat rotation = t.rotation();
-  body.scale = t.lossyScale();
+  const Vec3 scale = t.lossyScale();
   std::shared_ptr<btCollisionShape> shape;
   std::vector<std::shared_ptr<btCollisionShape>> children;
-  body.offset = Vec3(0.0f);
+  Vec3 offset(0.0f);
   body.compound = false;
 
   const bool direct = body.colliders.size() == 1 &&
@@ -356,8 +401,8 @@ void PhysicsWorld::RebuildShape(Body& body) {
     body.trigger = false;
   } else if (direct) {
     detail::ColliderSlot& s = slots_[body.colliders[0]];
-    shape = shapes_->Get(s.shape, body.scale);
-    body.offset = s.shape.center * body.scale;
+    shape = shapes_->Get(s.shape, scale);
+    offset = s.shape.center * scale;
     body.trigger = s.shape.isTrigger;
     body.solid = !body.trigger;
   } else {
@@ -391,12 +436,18 @@ void PhysicsWorld::RebuildShape(Body& body) {
   body.layer = t.gameObject().layer();
   ApplySettings(body);
 
-  const btTransform pose(ToBt(rotation), ToBt(position + rotation * body.offset));
+  const btTransform pose(ToBt(rotation), ToBt(position + rotation * offset));
   body.bt->setWorldTransform(pose);
   body.bt->setInterpolationWorldTransform(pose);
-  body.lastPosition = position;
-  body.lastRotation = rotation;
-  body.syncedVersion = t.version();
+  SyncRecord& sync = sync_[body.index];
+  sync.transform = &t;
+  sync.bt = body.bt.get();
+  sync.scale = scale;
+  sync.offset = offset;
+  sync.lastPosition = position;
+  sync.lastRotation = rotation;
+  sync.syncedVersion = t.version();
+  sync.flags = (sync.flags & ~SyncRecord::kCompound) | (body.compound ? SyncRecord::kCompound : 0);
   body.shapeDirty = false;
 
   if (fresh && body.kind == PhysicsBody::Kind::Dynamic) {
@@ -419,7 +470,7 @@ void PhysicsWorld::RebuildShape(Body& body) {
 void PhysicsWorld::PlacePending() {
   for (Rigidbody* rb : pendingBodies_) {
     Body& body = NewBody();
-    body.kind = rb->isKinematic ? PhysicsBody::Kind::Kinematic : PhysicsBody::Kind::Dynamic;
+    body.kind = rb->isKinematic() ? PhysicsBody::Kind::Kinematic : PhysicsBody::Kind::Dynamic;
     body.owner = body.attached = rb;
     body.transform = &rb->transform();
     rb->body_ = &body;
@@ -454,7 +505,7 @@ void PhysicsWorld::PlaceCollider(int slot) {
   if (rb && !s.shape.isTrigger) {
     Body& body = *rb->body_;
     body.colliders.push_back(slot);
-    body.shapeDirty = true;
+    MarkShapeDirty(body);
     s.body = &body;
     return;
   }
@@ -484,73 +535,100 @@ bool PhysicsWorld::PartsMoved(const Body& body) const {
   return false;
 }
 
-void PhysicsWorld::PushPose(Body& body) {
-  Transform& t = *body.transform;
+void PhysicsWorld::PushPose(SyncRecord& sync) {
+  Transform& t = *sync.transform;
   const Vec3 scale = t.lossyScale();
-  if (scale != body.scale) {
-    RebuildShape(body);
+  if (scale != sync.scale) {
+    RebuildShape(*sync.body);
     return;
   }
   const Vec3 position = t.position();
   const Quat rotation = t.rotation();
-  const btTransform pose(ToBt(rotation), ToBt(position + rotation * body.offset));
-  btRigidBody& bt = *body.bt;
-  switch (body.kind) {
-    case PhysicsBody::Kind::Dynamic:
-      bt.setWorldTransform(pose);
-      bt.setInterpolationWorldTransform(pose);
-      bt.activate();
-      break;
-    case PhysicsBody::Kind::Static:
-      // It moves after all: from now on a kinematic mover, whose speed Bullet takes from the
-      // step's displacement, so what it runs into is pushed rather than teleported through.
-      RemoveFromBullet(body);
-      body.kind = PhysicsBody::Kind::Mover;
-      ApplySettings(body);
-      AddToBullet(body);
-      bt.setWorldTransform(pose);
-      break;
-    case PhysicsBody::Kind::Kinematic:
-    case PhysicsBody::Kind::Mover:
-      bt.setWorldTransform(pose);
-      break;
+  const btTransform pose(ToBt(rotation), ToBt(position + rotation * sync.offset));
+  btRigidBody& bt = *sync.bt;
+  if (sync.flags & SyncRecord::kWriteBack) {
+    bt.setWorldTransform(pose);
+    bt.setInterpolationWorldTransform(pose);
+    // Moving it wakes it and restarts its count toward sleep; activate() is called only where
+    // that changes something.
+    if (bt.getActivationState() != ACTIVE_TAG || bt.getDeactivationTime() != 0) bt.activate();
+  } else {
+    Body& body = *sync.body;
+    switch (body.kind) {
+      case PhysicsBody::Kind::Dynamic:  // not in Bullet's world
+        bt.setWorldTransform(pose);
+        bt.setInterpolationWorldTransform(pose);
+        bt.activate();
+        break;
+      case PhysicsBody::Kind::Static:
+        // It moves after all: from now on a kinematic mover, whose speed Bullet takes from the
+        // step's displacement, so what it runs into is pushed rather than teleported through.
+        RemoveFromBullet(body);
+        body.kind = PhysicsBody::Kind::Mover;
+        ApplySettings(body);
+        AddToBullet(body);
+        bt.setWorldTransform(pose);
+        break;
+      case PhysicsBody::Kind::Kinematic:
+      case PhysicsBody::Kind::Mover:
+        bt.setWorldTransform(pose);
+        break;
+    }
   }
-  body.lastPosition = position;
-  body.lastRotation = rotation;
-  body.syncedVersion = t.version();
+  sync.lastPosition = position;
+  sync.lastRotation = rotation;
+  sync.syncedVersion = t.version();
+}
+
+bool PhysicsWorld::SyncChanged(Body& body) {
+  bool replace = false;
+  if (body.owner) RefreshSettings(body);
+  for (int slot : body.colliders) {
+    detail::ColliderSlot& s = slots_[slot];
+    const ColliderShape now = s.collider->Shape();
+    if (now == s.shape) continue;
+    if (now.isTrigger != s.shape.isTrigger) {
+      replace = true;  // placed differently: handled after the pass over the bodies
+      continue;
+    }
+    s.shape = now;
+    body.shapeDirty = true;
+  }
+  if (body.compound && !body.shapeDirty && PartsMoved(body)) body.shapeDirty = true;
+  const int layer = body.transform->gameObject().layer();
+  if (layer != body.layer && !body.shapeDirty) {
+    RemoveFromBullet(body);
+    body.layer = layer;
+    AddToBullet(body);
+  }
+  SyncRecord& sync = sync_[body.index];
+  if (body.shapeDirty) RebuildShape(body);
+  else if (body.transform->version() != sync.syncedVersion) PushPose(sync);
+  sync.flags &= ~(SyncRecord::kSettings | SyncRecord::kShape);
+  return replace;
 }
 
 void PhysicsWorld::SyncToBullet() {
+  // Layers change seldom: when one did, every body looks at its own.
+  const uint64_t layerChanges = scene().layerChanges();
+  const bool layersChanged = layerChanges != layerChanges_;
+  layerChanges_ = layerChanges;
   bool replace = false;
-  for (size_t i = 0; i < bodies_.size(); ++i) {
-    Body& body = *bodies_[i];
-    if (body.owner) RefreshSettings(body);
-    for (int slot : body.colliders) {
-      detail::ColliderSlot& s = slots_[slot];
-      const ColliderShape now = s.collider->Shape();
-      if (now == s.shape) continue;
-      if (now.isTrigger != s.shape.isTrigger) {
-        replace = true;  // placed differently: handled after this pass
-        continue;
-      }
-      s.shape = now;
-      body.shapeDirty = true;
+  for (size_t i = 0; i < sync_.size(); ++i) {
+    if (i + kLookAhead < sync_.size()) {
+      const SyncRecord& ahead = sync_[i + kLookAhead];
+      Prefetch(ahead.transform);
+      if (ahead.bt) Prefetch(ahead.bt, kBulletBodyBytes);
     }
-    if (body.compound && !body.shapeDirty && PartsMoved(body)) body.shapeDirty = true;
-    const int layer = body.transform->gameObject().layer();
-    if (layer != body.layer && !body.shapeDirty) {
-      RemoveFromBullet(body);
-      body.layer = layer;
-      AddToBullet(body);
-    }
-    if (body.shapeDirty) RebuildShape(body);
-    else if (body.transform->version() != body.syncedVersion) PushPose(body);
+    SyncRecord& sync = sync_[i];
+    if ((sync.flags & SyncRecord::kLook) || layersChanged) replace |= SyncChanged(*sync.body);
+    else if (sync.transform->version() != sync.syncedVersion) PushPose(sync);
   }
   if (!replace) return;
   // Colliders whose trigger flag flipped move between a rigid body's shape and a body of their own.
   for (size_t i = 0; i < slots_.size(); ++i) {
     detail::ColliderSlot& s = slots_[i];
-    if (!s.collider || !s.body || s.collider->isTrigger == s.shape.isTrigger) continue;
+    if (!s.collider || !s.body || s.collider->isTrigger() == s.shape.isTrigger) continue;
     DetachCollider(static_cast<int>(i));
     s.pending = true;
     PlaceCollider(static_cast<int>(i));
@@ -560,21 +638,25 @@ void PhysicsWorld::SyncToBullet() {
 }
 
 void PhysicsWorld::SyncFromBullet() {
-  for (auto& owned : bodies_) {
-    Body& body = *owned;
-    if (body.kind != PhysicsBody::Kind::Dynamic || !body.inWorld || !body.bt->isActive()) continue;
-    const btTransform& pose = body.bt->getWorldTransform();
+  // Only what Bullet simulated moved: dynamic bodies that are awake.
+  for (size_t i = 0; i < sync_.size(); ++i) {
+    if (i + kLookAhead < sync_.size() && (sync_[i + kLookAhead].flags & SyncRecord::kWriteBack)) {
+      Prefetch(sync_[i + kLookAhead].bt, kBulletBodyBytes);
+      Prefetch(sync_[i + kLookAhead].transform);
+    }
+    SyncRecord& sync = sync_[i];
+    if (!(sync.flags & SyncRecord::kWriteBack) || !sync.bt->isActive()) continue;
+    const btTransform& pose = sync.bt->getWorldTransform();
     // A body that may not turn keeps the rotation it was given, exactly.
-    const bool turns = !HasAll(body.constraints, RigidbodyConstraints::FreezeRotation);
-    const Quat rotation = turns ? FromBt(pose.getRotation()) : body.lastRotation;
-    const Vec3 position = FromBt(pose.getOrigin()) - rotation * body.offset;
-    if (position == body.lastPosition && rotation == body.lastRotation) continue;
-    Transform& t = *body.transform;
-    if (rotation != body.lastRotation) t.SetPositionAndRotation(position, rotation);
+    const Quat rotation = (sync.flags & SyncRecord::kTurns) ? FromBt(pose.getRotation()) : sync.lastRotation;
+    const Vec3 position = FromBt(pose.getOrigin()) - rotation * sync.offset;
+    if (position == sync.lastPosition && rotation == sync.lastRotation) continue;
+    Transform& t = *sync.transform;
+    if (rotation != sync.lastRotation) t.SetPositionAndRotation(position, rotation);
     else t.SetPosition(position);
-    body.lastPosition = position;
-    body.lastRotation = rotation;
-    body.syncedVersion = t.version();
+    sync.lastPosition = position;
+    sync.lastRotation = rotation;
+    sync.syncedVersion = t.version();
   }
 }
 

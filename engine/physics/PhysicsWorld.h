@@ -45,6 +45,7 @@ class Rigidbody;
 namespace detail {
 struct PhysicsBody;
 struct ColliderSlot;
+struct SyncRecord;
 class PairFilter;
 class RayIndex;
 class CrowdBroadphase;
@@ -102,6 +103,10 @@ class PhysicsWorld final : public SceneSystem {
   void AddRigidbody(Rigidbody& rb);
   void RemoveRigidbody(Rigidbody& rb);
   Rigidbody* AttachedRigidbody(const Collider& c) const;
+  // Field changes, from the components' setters and OnValidate.
+  void NoteSettingsChanged(Body& body);
+  void NoteShapeChanged(int slot);
+  bool SettingsPending(const Body& body) const;
 
   // The step.
   void PlacePending();
@@ -120,8 +125,13 @@ class PhysicsWorld final : public SceneSystem {
   void ApplySettings(Body& body);
   void AddToBullet(Body& body);
   void RemoveFromBullet(Body& body);
-  void PushPose(Body& body);
+  void PushPose(detail::SyncRecord& sync);
   bool SettingsChanged(const Body& body) const;
+  /// The shape is rebuilt at the next step.
+  void MarkShapeDirty(Body& body);
+  /// Applies what changed on a body whose fields or colliders changed (SyncToBullet's slow path).
+  /// Returns true when a collider's trigger flag flipped, which needs a pass of its own.
+  bool SyncChanged(Body& body);
   /// Applies changed Rigidbody fields now rather than at the next step.
   void RefreshSettings(Body& body);
   bool PartsMoved(const Body& body) const;
@@ -148,6 +158,8 @@ class PhysicsWorld final : public SceneSystem {
   int triggerBodies_ = 0;                         ///< bodies in Bullet's world that are triggers
 
   std::vector<std::unique_ptr<Body>> bodies_;     ///< owner of every body record
+  std::vector<detail::SyncRecord> sync_;          ///< per body, in the same order: what each step reads
+  uint64_t layerChanges_ = 0;                     ///< the scene's count of layer changes, as last seen
   std::vector<detail::ColliderSlot> slots_;       ///< registered colliders by slot
   std::vector<int> freeSlots_;
   std::vector<Rigidbody*> pendingBodies_;         ///< enabled since the last step

@@ -12,17 +12,21 @@ using detail::ToBt;
 HW_REGISTER_COMPONENT(Rigidbody);
 
 void Rigidbody::DeclareFields(Fields<Rigidbody>& f) {
-  f.Add("mass", &Rigidbody::mass);
-  f.Add("drag", &Rigidbody::drag);
-  f.Add("angularDrag", &Rigidbody::angularDrag);
-  f.Add("useGravity", &Rigidbody::useGravity);
-  f.Add("isKinematic", &Rigidbody::isKinematic);
-  f.Add("constraints", &Rigidbody::constraints);
+  f.Add("mass", &Rigidbody::mass_);
+  f.Add("drag", &Rigidbody::drag_);
+  f.Add("angularDrag", &Rigidbody::angularDrag_);
+  f.Add("useGravity", &Rigidbody::useGravity_);
+  f.Add("isKinematic", &Rigidbody::isKinematic_);
+  f.Add("constraints", &Rigidbody::constraints_);
+}
+
+void Rigidbody::SettingsChanged() {
+  if (world_ && body_) world_->NoteSettingsChanged(*body_);
 }
 
 // Constraints or kinematic changed just before a push must hold for that push.
 void Rigidbody::Refresh() {
-  if (world_ && body_) world_->RefreshSettings(*body_);
+  if (world_ && body_ && world_->SettingsPending(*body_)) world_->RefreshSettings(*body_);
 }
 
 void Rigidbody::OnEnable() { scene().System<PhysicsWorld>().AddRigidbody(*this); }
@@ -44,7 +48,7 @@ Vec3 Rigidbody::velocity() const {
 void Rigidbody::SetVelocity(const Vec3& v) {
   Refresh();
   if (btRigidBody* bt = Simulated(body_)) {
-    if (isKinematic) return;
+    if (isKinematic_) return;
     bt->setLinearVelocity(ToBt(v) * bt->getLinearFactor());
     bt->activate();
   } else {
@@ -60,7 +64,7 @@ Vec3 Rigidbody::angularVelocity() const {
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
   Refresh();
   if (btRigidBody* bt = Simulated(body_)) {
-    if (isKinematic) return;
+    if (isKinematic_) return;
     bt->setAngularVelocity(ToBt(w) * bt->getAngularFactor());
     bt->activate();
   } else {
@@ -70,7 +74,7 @@ void Rigidbody::SetAngularVelocity(const Vec3& w) {
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
   Refresh();
-  const float m = mass > 0.0f ? mass : 1e-4f;
+  const float m = mass_ > 0.0f ? mass_ : 1e-4f;
   btRigidBody* bt = Simulated(body_);
   if (!bt) {
     switch (mode) {
@@ -81,7 +85,7 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     }
     return;
   }
-  if (isKinematic) return;
+  if (isKinematic_) return;
   bt->activate();
   switch (mode) {
     case ForceMode::Force: bt->applyCentralForce(ToBt(force)); break;
@@ -103,7 +107,7 @@ void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
     }
     return;
   }
-  if (isKinematic) return;
+  if (isKinematic_) return;
   bt->activate();
   switch (mode) {
     case ForceMode::Force: bt->applyTorque(ToBt(torque)); break;

@@ -47,12 +47,24 @@ class Rigidbody final : public Component {
  public:
   static void DeclareFields(Fields<Rigidbody>& f);
 
-  float mass = 1.0f;          ///< kilograms, above 0
-  float drag = 0.0f;          ///< per second: velocity falls as exp(-drag * t)
-  float angularDrag = 0.05f;  ///< the same for turning
-  bool useGravity = true;
-  bool isKinematic = false;   ///< moved only by its transform; pushes, is never pushed
-  RigidbodyConstraints constraints = RigidbodyConstraints::None;
+  // Settings, applied at the next physics step. They are set through these setters (or from
+  // data, followed by OnValidate) so that the world looks only at bodies whose settings changed.
+  /// Kilograms, above 0.
+  float mass() const { return mass_; }
+  void SetMass(float mass) { Set(mass_, mass); }
+  /// Per second: velocity falls as exp(-drag * t).
+  float drag() const { return drag_; }
+  void SetDrag(float drag) { Set(drag_, drag); }
+  /// The same for turning.
+  float angularDrag() const { return angularDrag_; }
+  void SetAngularDrag(float angularDrag) { Set(angularDrag_, angularDrag); }
+  bool useGravity() const { return useGravity_; }
+  void SetUseGravity(bool useGravity) { Set(useGravity_, useGravity); }
+  /// Moved only by its transform; pushes, is never pushed.
+  bool isKinematic() const { return isKinematic_; }
+  void SetIsKinematic(bool isKinematic) { Set(isKinematic_, isKinematic); }
+  RigidbodyConstraints constraints() const { return constraints_; }
+  void SetConstraints(RigidbodyConstraints constraints) { Set(constraints_, constraints); }
 
   /// World units per second.
   Vec3 velocity() const;
@@ -68,10 +80,26 @@ class Rigidbody final : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  void OnValidate() override { SettingsChanged(); }
 
  private:
   friend class PhysicsWorld;
+  template <class V>
+  void Set(V& field, V value) {
+    // NaN is never equal to itself: such a write always counts, which only costs a look.
+    if (field == value) return;
+    field = value;
+    SettingsChanged();
+  }
+  /// Tells the world this body's settings need a look at the next step.
+  void SettingsChanged();
   void Refresh();
+  float mass_ = 1.0f;
+  float drag_ = 0.0f;
+  float angularDrag_ = 0.05f;
+  bool useGravity_ = true;
+  bool isKinematic_ = false;
+  RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
   PhysicsWorld* world_ = nullptr;          ///< while enabled
   detail::PhysicsBody* body_ = nullptr;    ///< from its first physics step until it leaves
   // Given before the body exists; handed to it at its first step.

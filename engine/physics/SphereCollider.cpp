@@ -4,14 +4,14 @@ namespace engine {
 
 HW_REGISTER_COMPONENT(SphereCollider);
 
-void SphereCollider::DeclareFields(Fields<SphereCollider>& f) { f.Add("radius", &SphereCollider::radius); }
+void SphereCollider::DeclareFields(Fields<SphereCollider>& f) { f.Add("radius", &SphereCollider::radius_); }
 
 ColliderShape SphereCollider::Shape() const {
   ColliderShape s;
   s.kind = ColliderShape::Kind::Sphere;
-  s.isTrigger = isTrigger;
-  s.center = center;
-  s.size = {radius, 0, 0};
+  s.isTrigger = isTrigger_;
+  s.center = center_;
+  s.size = {radius_, 0, 0};
   return s;
 }
 

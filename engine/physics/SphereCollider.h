@@ -9,9 +9,14 @@ class SphereCollider final : public Collider {
  public:
   static void DeclareFields(Fields<SphereCollider>& f);
 
-  float radius = 0.5f;  ///< before scaling; may change at run time (applies at the next step)
+  /// Before scaling; may change at run time (applies at the next step).
+  float radius() const { return radius_; }
+  void SetRadius(float radius) { Set(radius_, radius); }
 
   ColliderShape Shape() const override;
+
+ private:
+  float radius_ = 0.5f;
 };
 
 }  // namespace engine

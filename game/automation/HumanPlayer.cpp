@@ -232,8 +232,8 @@ bool HumanPlayer::Look(engine::Scene& scene) {
     std::vector<engine::BoxCollider*> boxes;
     o.GetComponents(boxes);
     for (engine::BoxCollider* b : boxes) {
-      if (b->isTrigger != trigger) continue;
-      const engine::Vec3 s = glm::abs(b->size * o.transform().lossyScale());
+      if (b->isTrigger() != trigger) continue;
+      const engine::Vec3 s = glm::abs(b->size() * o.transform().lossyScale());
       return 0.5f * std::max(s.x, s.z);
     }
     return fallback;

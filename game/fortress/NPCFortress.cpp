@@ -255,7 +255,7 @@ void NPCFortress::SetNPCDefaults(NPC& npc) {
   }
   npc.animator = npc.animatorTransform ? npc.animatorTransform->GetComponent<engine::Animator>() : nullptr;
   if (!npc.rb) npc.rb = npc.GetComponent<engine::Rigidbody>();
-  if (engine::Rigidbody* body = npc.rb.get()) body->constraints = engine::RigidbodyConstraints::FreezeRotation;
+  if (engine::Rigidbody* body = npc.rb.get()) body->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
   npc.myMultiplier = nullptr;
   npc.hasEnemy = false;
   npc.isMultiplied = false;

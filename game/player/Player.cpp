@@ -182,8 +182,8 @@ void Player::NpcSpawn(MobType mobType) {
     if (unit->mobType == MobType::NormalGiant) unit->isGiantUnderAttack = false;
     unit->rb = copy.GetComponent<engine::Rigidbody>();
     if (unit->rb) {
-      unit->rb->constraints = engine::RigidbodyConstraints::None;
-      unit->rb->constraints = engine::RigidbodyConstraints::FreezeRotation;
+      unit->rb->SetConstraints(engine::RigidbodyConstraints::None);
+      unit->rb->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
     }
   }
   copy.SetActive(true);

@@ -10,7 +10,7 @@ HW_REGISTER_COMPONENT(GameoverZone);
 void GameoverZone::Start() { gm = GameManager::Instance(scene()); }
 
 void GameoverZone::OnTriggerEnter(engine::Collider& other) {
-  if (!gm || other.isTrigger || !other.gameObject().CompareTag(gm->tagKeys.TAG_ENEMY)) return;
+  if (!gm || other.isTrigger() || !other.gameObject().CompareTag(gm->tagKeys.TAG_ENEMY)) return;
   // Only while the stage is open: once it is lost, later enemies must not count a second defeat
   // or ask for a second interstitial, and once it is won, it stays won.
   const bool firstThrough = gm->IsStageInPlay();

@@ -109,5 +109,5 @@ void NPCMultipliers::ClonedNPCDefinitions(NPC& npc) {
   }
   npc.animator = npc.animatorTransform ? npc.animatorTransform->GetComponent<engine::Animator>() : nullptr;
   if (!npc.rb) npc.rb = npc.GetComponent<engine::Rigidbody>();
-  if (engine::Rigidbody* body = npc.rb.get()) body->constraints = engine::RigidbodyConstraints::FreezeRotation;
+  if (engine::Rigidbody* body = npc.rb.get()) body->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
 }

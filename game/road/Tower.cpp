@@ -36,8 +36,8 @@ void Tower::Start() {
   engine::SphereCollider* sphere = GetComponent<engine::SphereCollider>();
   if (!sphere) sphere = &gameObject().AddComponent<engine::SphereCollider>();
   // A solid sphere this size would wall off the road.
-  sphere->isTrigger = true;
-  sphere->radius = targetRadius;
+  sphere->SetIsTrigger(true);
+  sphere->SetRadius(targetRadius);
 }
 
 void Tower::SpawnProjectile(engine::Transform* shootAt) {

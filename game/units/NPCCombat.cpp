@@ -15,7 +15,7 @@ constexpr float kAllyGiantLock = 0.1f;        // an allied giant loses at most o
 void FreezeInPlace(NPC& unit) {
   unit.currentState = NPCState::attack;
   unit.hasEnemy = true;
-  if (engine::Rigidbody* body = unit.rb.get()) body->constraints = engine::RigidbodyConstraints::FreezeAll;
+  if (engine::Rigidbody* body = unit.rb.get()) body->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
 }
 }  // namespace
 

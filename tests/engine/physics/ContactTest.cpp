@@ -24,7 +24,7 @@ TEST(Contacts, AUnitWalkingIntoAWallDoesNotPassThroughIt) {
     SceneObject& unit = f.Unit("unit", {0, 0.35f, 0});
     unit.AddComponent<Walker>().velocity = {0, 0, 0.5f};
     SceneObject& wall = f.Box("wall", {0, 0.5f, 0.6f}, {2, 1, 0.2f}, Layers::Obstacles);
-    if (c.kinematicBody) wall.AddComponent<Rigidbody>().isKinematic = true;
+    if (c.kinematicBody) wall.AddComponent<Rigidbody>().SetIsKinematic(true);
     wall.AddComponent<Walker>().velocity = {0, 0, -c.wallSpeed};
     float worst = 0;  // deepest the unit's front got past the wall's face
     for (int frame = 0; frame < 100; ++frame) {
@@ -65,8 +65,8 @@ TEST(Contacts, LayerPairsSwitchedOffPassThroughEachOther) {
     // A dynamic floor, so that the pair is one Bullet would resolve if let through.
     SceneObject& floor = f.Box("floor", {0, -0.5f, 0}, {4, 1, 4}, c.floorLayer);
     auto& rb = floor.AddComponent<Rigidbody>();
-    rb.useGravity = false;
-    rb.constraints = RigidbodyConstraints::FreezeAll;
+    rb.SetUseGravity(false);
+    rb.SetConstraints(RigidbodyConstraints::FreezeAll);
     SceneObject& unit = f.Unit("unit", {0, 0.6f, 0}, c.unitLayer);
     f.Simulate(1.0f);
     EXPECT_EQ(unit.transform().position().y > 0.3f, c.restsOnFloor) << unit.transform().position().y;
@@ -77,7 +77,7 @@ TEST(Contacts, ScaleScalesTheShape) {
   PhysicsFixture f;
   f.Ground();
   SceneObject& ball = f.scene.CreateObject("ball");
-  ball.AddComponent<SphereCollider>().radius = 0.5f;
+  ball.AddComponent<SphereCollider>().SetRadius(0.5f);
   ball.AddComponent<Rigidbody>();
   ball.transform().SetPosition({0, 3, 0});
   ball.transform().SetLocalScale({2, 2, 2});
@@ -94,7 +94,7 @@ TEST(Contacts, CollidersBelowARigidBodyMoveWithItAndReportIt) {
   f.Ground();
   SceneObject& body = f.scene.CreateObject("cart");
   body.transform().SetPosition({0, 2, 0});
-  body.AddComponent<Rigidbody>().constraints = RigidbodyConstraints::FreezeRotation;
+  body.AddComponent<Rigidbody>().SetConstraints(RigidbodyConstraints::FreezeRotation);
   SceneObject& left = f.Box("left wheel", {-1, 1.5f, 0}, {0.5f, 0.5f, 0.5f});
   SceneObject& right = f.Box("right wheel", {1, 1.5f, 0}, {0.5f, 0.5f, 0.5f});
   left.transform().SetParent(&body.transform());

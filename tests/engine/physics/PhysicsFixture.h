@@ -50,8 +50,8 @@ struct PhysicsFixture : SceneFixture {
     o.SetLayer(layer);
     o.transform().SetPosition(position);
     auto& box = o.AddComponent<engine::BoxCollider>();
-    box.size = size;
-    box.isTrigger = trigger;
+    box.SetSize(size);
+    box.SetIsTrigger(trigger);
     return o;
   }
 
@@ -64,11 +64,11 @@ struct PhysicsFixture : SceneFixture {
     o.SetTag("Allied");
     o.transform().SetPosition(position);
     auto& capsule = o.AddComponent<engine::CapsuleCollider>();
-    capsule.radius = 0.15f;
-    capsule.height = 0.7f;
+    capsule.SetRadius(0.15f);
+    capsule.SetHeight(0.7f);
     auto& rb = o.AddComponent<engine::Rigidbody>();
-    rb.useGravity = gravity;
-    rb.constraints = engine::RigidbodyConstraints::FreezeRotation;
+    rb.SetUseGravity(gravity);
+    rb.SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
     return o;
   }
 

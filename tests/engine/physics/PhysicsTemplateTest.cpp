@@ -17,12 +17,12 @@ TEST(PhysicsTemplates, AUnitTemplateLoadsItsPhysicsFieldsAndItsCopiesSimulate) {
   })");
   ASSERT_TRUE(unit) << unit.ErrorText();
   const auto& rb = *unit.root->GetComponent<Rigidbody>();
-  EXPECT_EQ(rb.mass, 2.0f);
-  EXPECT_EQ(rb.drag, 0.5f);
-  EXPECT_FALSE(rb.useGravity);
-  EXPECT_EQ(rb.constraints, RigidbodyConstraints::FreezeRotation);
-  EXPECT_EQ(unit.root->GetComponent<CapsuleCollider>()->center, Vec3(0, 0.35f, 0));
-  EXPECT_TRUE(unit.root->GetComponent<SphereCollider>()->isTrigger);
+  EXPECT_EQ(rb.mass(), 2.0f);
+  EXPECT_EQ(rb.drag(), 0.5f);
+  EXPECT_FALSE(rb.useGravity());
+  EXPECT_EQ(rb.constraints(), RigidbodyConstraints::FreezeRotation);
+  EXPECT_EQ(unit.root->GetComponent<CapsuleCollider>()->center(), Vec3(0, 0.35f, 0));
+  EXPECT_TRUE(unit.root->GetComponent<SphereCollider>()->isTrigger());
 
   CallLog log;
   PhysicsFixture f;

@@ -11,15 +11,15 @@ SceneObject& Target(PhysicsFixture& f, const std::string& kind, float distance, 
   SceneObject& o = f.scene.CreateObject(kind);
   o.transform().SetLocalScale(Vec3(scale));
   if (kind == "box") {
-    o.AddComponent<BoxCollider>().size = {1, 1, 1};
+    o.AddComponent<BoxCollider>().SetSize({1, 1, 1});
     o.transform().SetPosition({0, 0, distance + 0.5f * scale});
   } else if (kind == "sphere") {
-    o.AddComponent<SphereCollider>().radius = 0.5f;
+    o.AddComponent<SphereCollider>().SetRadius(0.5f);
     o.transform().SetPosition({0, 0, distance + 0.5f * scale});
   } else {
     auto& c = o.AddComponent<CapsuleCollider>();
-    c.radius = 0.15f;
-    c.height = 0.7f;
+    c.SetRadius(0.15f);
+    c.SetHeight(0.7f);
     o.transform().SetPosition({0, 0, distance + 0.15f * scale});
   }
   return o;
@@ -156,7 +156,7 @@ TEST(Raycast, CollidersOfOneSizeShareAShapeYetResizeAlone) {
   auto& sa = a.AddComponent<SphereCollider>();
   b.AddComponent<SphereCollider>();
   f.Frames(1);
-  sa.radius = 1.0f;
+  sa.SetRadius(1.0f);
   f.Frames(1);
   EXPECT_NEAR(f.physics().Raycast({0, 0, 0}, {0, 0, 1}, 5)->distance, 1.0f, 1e-3f);
   EXPECT_NEAR(f.physics().Raycast({5, 0, 0}, {0, 0, 1}, 5)->distance, 1.5f, 1e-3f);
@@ -212,13 +212,13 @@ void BuildMixedScene(PhysicsFixture& f, Random& random) {
     SceneObject* o;
     if (i % 4 == 0) {
       o = &f.Box("zombie", at, {0.42f, 0.95f, 0.34f}, layer);
-      o->AddComponent<Rigidbody>().constraints = RigidbodyConstraints::FreezeRotation;
+      o->AddComponent<Rigidbody>().SetConstraints(RigidbodyConstraints::FreezeRotation);
       o->transform().SetLocalEulerAngles({0, random.Range(0.0f, 360.0f), 0});
     } else if (i % 9 == 1) {
       o = &f.scene.CreateObject("ball");
       o->SetLayer(layer);
       o->transform().SetPosition(at);
-      o->AddComponent<SphereCollider>().radius = random.Range(0.1f, 0.4f);
+      o->AddComponent<SphereCollider>().SetRadius(random.Range(0.1f, 0.4f));
       o->AddComponent<Rigidbody>();
     } else {
       o = &f.Unit("unit", at, layer, true);
@@ -226,18 +226,18 @@ void BuildMixedScene(PhysicsFixture& f, Random& random) {
     o->AddComponent<Walker>().velocity = {random.Range(-1.0f, 1.0f), 0, random.Range(-1.5f, 1.5f)};
   }
   SceneObject& slab = f.Box("slab", {0, 0.6f, 0}, {6, 0.3f, 1}, Layers::Enemies);
-  slab.AddComponent<Rigidbody>().isKinematic = true;
+  slab.AddComponent<Rigidbody>().SetIsKinematic(true);
   slab.AddComponent<Walker>().velocity = {0, 0, 1};
   SceneObject& pair = f.scene.CreateObject("pair");
   pair.SetLayer(Layers::Enemies);
   pair.transform().SetPosition({2, 0.5f, 2});
-  pair.AddComponent<Rigidbody>().constraints = RigidbodyConstraints::FreezeRotation;
+  pair.AddComponent<Rigidbody>().SetConstraints(RigidbodyConstraints::FreezeRotation);
   for (float x : {-0.4f, 0.4f}) {
     SceneObject& part = f.scene.CreateObject("part");
     part.SetLayer(Layers::Enemies);
     part.transform().SetParent(&pair.transform(), false);
     part.transform().SetLocalPosition({x, 0, 0});
-    part.AddComponent<BoxCollider>().size = {0.3f, 0.3f, 0.3f};
+    part.AddComponent<BoxCollider>().SetSize({0.3f, 0.3f, 0.3f});
   }
 }
 
@@ -306,7 +306,7 @@ TEST(Raycast, GivesTheSameAnswersWhileBodiesJoinLeaveAndChangeBetweenSteps) {
   int switched = 0;
   f.scene.ForEachObjectOfType<Rigidbody>([&](Rigidbody& rb) {
     if (!rb.GetComponent<BoxCollider>() || switched++ > 60) return;
-    rb.isKinematic = true;
+    rb.SetIsKinematic(true);
     rb.SetVelocity({0, 0, 0});  // the change applies now
   });
   ExpectSameAnswersAsEveryBody(f, random, 200);

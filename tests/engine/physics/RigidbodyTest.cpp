@@ -11,9 +11,9 @@ namespace {
 SceneObject& FreeBox(PhysicsFixture& f, const std::string& name, float mass, bool gravity) {
   SceneObject& o = f.Box(name, {0, 0, 0}, {1, 1, 1});
   auto& rb = o.AddComponent<Rigidbody>();
-  rb.mass = mass;
-  rb.useGravity = gravity;
-  rb.angularDrag = 0;
+  rb.SetMass(mass);
+  rb.SetUseGravity(gravity);
+  rb.SetAngularDrag(0);
   return o;
 }
 
@@ -74,8 +74,8 @@ TEST(Rigidbody, ConstraintsHoldWhatTheyFreeze) {
     SceneObject& o = FreeBox(f, "box", 1, true);
     o.transform().SetRotation(EulerToQuat({0, 30, 0}));
     auto& rb = *o.GetComponent<Rigidbody>();
-    rb.constraints = c.constraints;
-    rb.isKinematic = c.kinematic;
+    rb.SetConstraints(c.constraints);
+    rb.SetIsKinematic(c.kinematic);
     const Vec3 p0 = o.transform().position();
     const Quat r0 = o.transform().rotation();
     rb.AddForce({1, 0, 0}, ForceMode::Impulse);
@@ -104,8 +104,8 @@ TEST(Rigidbody, FreezingOrMakingKinematicAMovingBodyStopsItWhereItIs) {
     std::function<void(Rigidbody&, bool)> hold;
   };
   const Case cases[] = {
-      {"freeze all", [](Rigidbody& rb, bool on) { rb.constraints = on ? RigidbodyConstraints::FreezeAll : RigidbodyConstraints::None; }},
-      {"kinematic", [](Rigidbody& rb, bool on) { rb.isKinematic = on; }},
+      {"freeze all", [](Rigidbody& rb, bool on) { rb.SetConstraints(on ? RigidbodyConstraints::FreezeAll : RigidbodyConstraints::None); }},
+      {"kinematic", [](Rigidbody& rb, bool on) { rb.SetIsKinematic(on); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,7 +131,7 @@ TEST(Rigidbody, DragSlowsItExponentially) {
   PhysicsFixture f;
   SceneObject& o = FreeBox(f, "box", 1, false);
   auto& rb = *o.GetComponent<Rigidbody>();
-  rb.drag = 1.0f;
+  rb.SetDrag(1.0f);
   rb.SetVelocity({2, 0, 0});
   f.Simulate(1.0f);
   EXPECT_NEAR(rb.velocity().x, 2.0f * std::exp(-1.0f), 0.01f);

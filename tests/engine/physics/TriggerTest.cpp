@@ -123,8 +123,8 @@ TEST(Triggers, AKillZoneSwitchedOnAndOffAndResizedAtRunTime) {
   PhysicsFixture f;
   SceneObject& bomber = f.Unit("bomber", {0, 0, 0}, Layers::Enemies, false);
   auto& zone = bomber.AddComponent<SphereCollider>();
-  zone.isTrigger = true;
-  zone.radius = 0.3f;
+  zone.SetIsTrigger(true);
+  zone.SetRadius(0.3f);
   zone.SetEnabled(false);
   f.Spy(bomber, log);
   SceneObject& near = f.Unit("near", {0.5f, 0, 0}, Layers::Allied, false);
@@ -134,10 +134,10 @@ TEST(Triggers, AKillZoneSwitchedOnAndOffAndResizedAtRunTime) {
   zone.SetEnabled(true);
   f.Frames(1);
   EXPECT_TRUE(log.lines.empty()) << "0.3 does not reach a unit 0.5 away";
-  zone.radius = 0.6f;
+  zone.SetRadius(0.6f);
   f.Frames(1);
   EXPECT_EQ(log.lines, (Lines{"bomber:Enter:near"}));
-  zone.radius = 2.0f;
+  zone.SetRadius(2.0f);
   log.lines.clear();
   f.Frames(1);
   EXPECT_EQ(log.lines, (Lines{"bomber:Enter:far", "bomber:Stay:near"}));
@@ -157,7 +157,7 @@ TEST(Triggers, PairsReportOnlyWhenOneSideHasARigidBody) {
   SceneObject& pad = f.Box("pad", {0.5f, 0, 0}, {1, 1, 1});
   f.Frames(3);
   EXPECT_TRUE(log.lines.empty()) << "two static colliders";
-  pad.AddComponent<Rigidbody>().isKinematic = true;
+  pad.AddComponent<Rigidbody>().SetIsKinematic(true);
   f.Frames(2);
   EXPECT_EQ(Squeezed(log, "zone"), (Lines{"Enter:pad", "Stay:pad"}));
 }

@@ -27,7 +27,7 @@ struct TileFixture : SceneFixture {
     engine::SceneObject& road = scene.CreateObject("Road");
     road.SetLayer(layer);
     road.transform().SetPosition(centre);
-    road.AddComponent<engine::BoxCollider>().size = {4.0f, 0.2f, 4.0f};
+    road.AddComponent<engine::BoxCollider>().SetSize({4.0f, 0.2f, 4.0f});
     return road;
   }
   /// Lets the physics world take in what was just made, then asks the tile.

@@ -24,10 +24,10 @@ using engine::Vec3;
 /// Horizontal distance from `p` to the footprint of a road slab (a box collider on Water).
 float DistanceToRoad(const engine::BoxCollider& road, const Vec3& p) {
   const engine::Transform& t = road.transform();
-  Vec3 local = t.InverseTransformPoint(p) - road.center;
-  local.x = std::clamp(local.x, -road.size.x * 0.5f, road.size.x * 0.5f);
-  local.z = std::clamp(local.z, -road.size.z * 0.5f, road.size.z * 0.5f);
-  const Vec3 nearest = t.TransformPoint(local + road.center);
+  Vec3 local = t.InverseTransformPoint(p) - road.center();
+  local.x = std::clamp(local.x, -road.size().x * 0.5f, road.size().x * 0.5f);
+  local.z = std::clamp(local.z, -road.size().z * 0.5f, road.size().z * 0.5f);
+  const Vec3 nearest = t.TransformPoint(local + road.center());
   return glm::distance(engine::Vec2(nearest.x, nearest.z), engine::Vec2(p.x, p.z));
 }
 }  // namespace

@@ -51,7 +51,7 @@ struct FortressFixture : GameFixture {
   engine::Transform& Unit(const std::string& name, MobType type) {
     engine::SceneObject& unit = content.protos.Root(name);
     unit.SetTag("Enemy");
-    unit.AddComponent<engine::Rigidbody>().constraints = engine::RigidbodyConstraints::FreezeAll;
+    unit.AddComponent<engine::Rigidbody>().SetConstraints(engine::RigidbodyConstraints::FreezeAll);
     NPC& npc = unit.AddComponent<NPC>();
     npc.mobType = type;
     npc.health = 2;  // a giant's spawner must reset it to maxHealth
@@ -312,7 +312,7 @@ TEST(Fortress, AFastBatchSendsGiantsThenBombersThenSoldiersOnePerFramePlacedByTh
     EXPECT_EQ(u.currentState, NPCState::walk);
     EXPECT_EQ(u.gm.get(), &g.gm());
     ASSERT_TRUE(u.rb);
-    EXPECT_EQ(u.rb->constraints, engine::RigidbodyConstraints::FreezeRotation);
+    EXPECT_EQ(u.rb->constraints(), engine::RigidbodyConstraints::FreezeRotation);
   }
   EXPECT_EQ(units[0]->health, units[0]->maxHealth);
   EXPECT_FLOAT_EQ(units[0]->transform().localScale().x, 0.5f * static_cast<float>(units[0]->maxHealth));

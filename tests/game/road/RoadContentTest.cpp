@@ -46,7 +46,7 @@ std::vector<std::string> TemplatesIn(const std::string& folder) {
 std::pair<std::vector<engine::Collider*>, std::vector<engine::Collider*>> CollidersOf(SceneObject& root) {
   std::vector<engine::Collider*> solid, trigger;
   for (const auto& c : root.components())
-    if (auto* collider = dynamic_cast<engine::Collider*>(c.get())) (collider->isTrigger ? trigger : solid).push_back(collider);
+    if (auto* collider = dynamic_cast<engine::Collider*>(c.get())) (collider->isTrigger() ? trigger : solid).push_back(collider);
   return {solid, trigger};
 }
 }  // namespace
@@ -134,7 +134,7 @@ TEST(RoadContent, EveryTurretTemplateCanAimShootOrBurn) {
       EXPECT_TRUE(tower->projectileSpawnpoint->IsChildOf(*tower->cannon)) << "shots leave from the barrel as it turns";
       auto* sphere = dynamic_cast<engine::SphereCollider*>(trigger[0]);
       ASSERT_NE(sphere, nullptr) << "the detection sphere";
-      EXPECT_FLOAT_EQ(sphere->radius, tower->targetRadius);
+      EXPECT_FLOAT_EQ(sphere->radius(), tower->targetRadius);
     }
   }
   EXPECT_GE(guns, 1);
@@ -172,8 +172,8 @@ TEST(RoadContent, RoadNodesKeepTheirToolsAndTurretsInTheMazeSoTheySinkWithIt) {
 namespace {
 /// How deep a unit of radius r at `p` is inside `box` (on `owner`'s axes), or 0 when clear.
 float Depth(const engine::BoxCollider& box, const Vec3& p, float r) {
-  const Vec3 local = box.transform().InverseTransformPoint(p) - box.center;
-  const Vec3 half = box.size * 0.5f + Vec3{r, 0, r};
+  const Vec3 local = box.transform().InverseTransformPoint(p) - box.center();
+  const Vec3 half = box.size() * 0.5f + Vec3{r, 0, r};
   if (std::abs(local.y) > half.y + 0.5f) return 0;  // the capsule spans the box's height
   const float dx = half.x - std::abs(local.x), dz = half.z - std::abs(local.z);
   return dx > 0 && dz > 0 ? std::min(dx, dz) : 0;
@@ -198,7 +198,7 @@ TEST(RoadContent, MovingObstaclesPushUnitsOutOfTheirWayAndNeverLetThemThrough) {
     NPC& unit = g.Unit("Allied", kSite + c.unit, MobType::NormalGuy, /*pushable=*/true);
     std::vector<engine::BoxCollider*> boxes;
     for (const auto& comp : obstacle.components())
-      if (auto* box = dynamic_cast<engine::BoxCollider*>(comp.get()); box && !box->isTrigger) boxes.push_back(box);
+      if (auto* box = dynamic_cast<engine::BoxCollider*>(comp.get()); box && !box->isTrigger()) boxes.push_back(box);
     ASSERT_FALSE(boxes.empty());
     const Vec3 start = unit.transform().position();
     float deepest = 0;
@@ -227,7 +227,7 @@ TEST(RoadContent, WallVolumesReachUnitsPressingOnTheirFaces) {
     const auto* face = dynamic_cast<engine::BoxCollider*>(CollidersOf(wall).first.at(0));
     ASSERT_NE(face, nullptr);
     // Touching the solid face, as close as the physics lets a pressing unit come.
-    const float reach = face->size.z / 2 + 0.2f;
+    const float reach = face->size().z / 2 + 0.2f;
     g.Frames(1);
     const int health = tool.hitWall.currentHealth;
     const std::string tag = c.side < 0 ? "Allied" : "Enemy";

@@ -32,12 +32,12 @@ struct RoadFeatureFixture : GameFixture {
     o.SetLayer(tag == "Allied" ? engine::Layers::Allied : engine::Layers::Enemies);
     o.transform().SetPosition(position);
     auto& capsule = o.AddComponent<engine::CapsuleCollider>();
-    capsule.radius = 0.15f;
-    capsule.height = 0.7f;
-    capsule.center = {0, 0.35f, 0};
+    capsule.SetRadius(0.15f);
+    capsule.SetHeight(0.7f);
+    capsule.SetCenter({0, 0.35f, 0});
     auto& body = o.AddComponent<engine::Rigidbody>();
-    body.useGravity = false;
-    body.constraints = pushable ? engine::RigidbodyConstraints::FreezeRotation : engine::RigidbodyConstraints::FreezeAll;
+    body.SetUseGravity(false);
+    body.SetConstraints(pushable ? engine::RigidbodyConstraints::FreezeRotation : engine::RigidbodyConstraints::FreezeAll);
     NPC& npc = o.AddComponent<NPC>();
     npc.gm = &gm();
     npc.mobType = type;
@@ -47,9 +47,9 @@ struct RoadFeatureFixture : GameFixture {
   /// A box trigger on `o`, `size` across, standing on the object's origin.
   static engine::BoxCollider& Trigger(engine::SceneObject& o, engine::Vec3 size) {
     auto& box = o.AddComponent<engine::BoxCollider>();
-    box.isTrigger = true;
-    box.size = size;
-    box.center = {0, size.y / 2, 0};
+    box.SetIsTrigger(true);
+    box.SetSize(size);
+    box.SetCenter({0, size.y / 2, 0});
     return box;
   }
 

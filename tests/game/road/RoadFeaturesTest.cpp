@@ -35,10 +35,10 @@ struct RoadFixture : GameFixture {
     o.SetLayer(tag == "Allied" ? engine::Layers::Allied : engine::Layers::Enemies);
     o.transform().SetPosition(at);
     auto& capsule = o.AddComponent<engine::CapsuleCollider>();
-    capsule.radius = 0.15f;
-    capsule.height = 0.7f;
-    capsule.center = {0, 0.35f, 0};
-    o.AddComponent<engine::Rigidbody>().isKinematic = true;
+    capsule.SetRadius(0.15f);
+    capsule.SetHeight(0.7f);
+    capsule.SetCenter({0, 0.35f, 0});
+    o.AddComponent<engine::Rigidbody>().SetIsKinematic(true);
     NPC& npc = o.AddComponent<NPC>();
     Frames(1);  // its start draws a speed; the case sets its own
     npc.movementSpeed = speed;
@@ -49,8 +49,8 @@ struct RoadFixture : GameFixture {
     o.SetLayer(engine::Layers::Pickups);
     o.transform().SetPosition(at);
     auto& box = o.AddComponent<engine::BoxCollider>();
-    box.size = size;
-    box.isTrigger = true;
+    box.SetSize(size);
+    box.SetIsTrigger(true);
     return o;
   }
   /// A mine at z = 5 with a kill zone two units wide around it.
@@ -217,9 +217,9 @@ TEST(GameoverZone, AnEnemysBodyLosesTheStageOnceAndItsTriggerVolumesDoNot) {
   bomber.SetLayer(engine::Layers::Enemies);
   bomber.transform().SetPosition({0, 0, 3});
   auto& sphere = bomber.AddComponent<engine::SphereCollider>();
-  sphere.radius = 2.2f;
-  sphere.isTrigger = true;
-  bomber.AddComponent<engine::Rigidbody>().isKinematic = true;
+  sphere.SetRadius(2.2f);
+  sphere.SetIsTrigger(true);
+  bomber.AddComponent<engine::Rigidbody>().SetIsKinematic(true);
   g.Frames(2);
   EXPECT_EQ(g.gm().gameState(), GameStates::gameplay);
 

@@ -36,8 +36,8 @@ Tower& MakeTower(RoadFeatureFixture& g, Vec3 at, TowerProjectile* shot = nullptr
 TowerProjectile& ShotTemplate(RoadFeatureFixture& g) {
   SceneObject& shot = g.content.protos.Root("Shot");
   auto& ball = shot.AddComponent<engine::SphereCollider>();
-  ball.isTrigger = true;
-  ball.radius = 0.1f;
+  ball.SetIsTrigger(true);
+  ball.SetRadius(0.1f);
   return shot.AddComponent<TowerProjectile>();
 }
 
@@ -50,8 +50,8 @@ TEST(Tower, TargetsTheFirstAlliedUnitInRangeAndKeepsItUntilItIsGone) {
   g.Frames(1);
   const auto* sphere = tower.GetComponent<engine::SphereCollider>();
   ASSERT_NE(sphere, nullptr) << "the detection sphere is made when the template has none";
-  EXPECT_TRUE(sphere->isTrigger);
-  EXPECT_FLOAT_EQ(sphere->radius, 3.0f);
+  EXPECT_TRUE(sphere->isTrigger());
+  EXPECT_FLOAT_EQ(sphere->radius(), 3.0f);
 
   g.Unit("Enemy", kSite + Vec3{1, 0, 0});
   g.Unit("Allied", kSite + Vec3{0, 0, 3.5f});  // just out of range

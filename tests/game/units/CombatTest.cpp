@@ -126,7 +126,7 @@ TEST(Combat, ADemolitionManTakesTheAttackerAndAlliesAroundItAndSparesEnemies) {
   EXPECT_TRUE(bomber.killZone->enabled());
   EXPECT_EQ(bomber.currentState, NPCState::attack);
   EXPECT_TRUE(bomber.hasEnemy);
-  EXPECT_EQ(bomber.rb->constraints, engine::RigidbodyConstraints::FreezeAll) << "it stands still to go off";
+  EXPECT_EQ(bomber.rb->constraints(), engine::RigidbodyConstraints::FreezeAll) << "it stands still to go off";
   EXPECT_GE(u.Count("Explosion"), 1);
   EXPECT_EQ(u.Kills(), u.CoinsFlown()) << "paid like any touch";
   u.Simulate(0.06f);

@@ -19,7 +19,7 @@ struct FeelerFixture : SceneFixture {
     engine::SceneObject& o = scene.CreateObject("Zombie");
     o.SetLayer(layer);
     o.transform().SetPosition(at);
-    o.AddComponent<engine::BoxCollider>().size = size;
+    o.AddComponent<engine::BoxCollider>().SetSize(size);
     return o;
   }
   FeelerSight& sight() { return FeelerSight::Of(scene); }
@@ -103,7 +103,7 @@ TEST(FeelerSight, BoxesFarApartOrOnlyTriggersStillAnswerRightly) {
   zone.SetLayer(engine::Layers::Enemies);
   zone.transform().SetPosition({0, 0, 5});
   auto& sphere = zone.AddComponent<engine::SphereCollider>();
-  sphere.isTrigger = true;
+  sphere.SetIsTrigger(true);
   f.Frames(1);
   EXPECT_TRUE(f.Allows({0, 0.3f, -0.4f}, {0, 0, 1}, 0.3f));
   EXPECT_TRUE(f.Allows({20000, 0.3f, -15000.4f}, {0, 0, 1}, 0.3f));

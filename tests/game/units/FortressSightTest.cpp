@@ -18,8 +18,8 @@ struct SightFixture : SceneFixture {
     o.SetLayer(layer);
     o.transform().SetPosition(at);
     auto& box = o.AddComponent<engine::BoxCollider>();
-    box.size = {1, 1, 1};
-    box.isTrigger = trigger;
+    box.SetSize({1, 1, 1});
+    box.SetIsTrigger(trigger);
     return o;
   }
   bool InReach(const Vec3& from, float reach = 2.5f) {

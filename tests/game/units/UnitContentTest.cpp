@@ -61,7 +61,7 @@ TEST(UnitContent, EveryUnitTemplateCarriesWhatTheUnitCodeReads) {
     EXPECT_NE(root.GetComponent<engine::Rigidbody>(), nullptr) << c.path;
     engine::Collider* body = nullptr;
     for (const auto& component : root.components())
-      if (auto* collider = dynamic_cast<engine::Collider*>(component.get()); collider && !collider->isTrigger) body = collider;
+      if (auto* collider = dynamic_cast<engine::Collider*>(component.get()); collider && !collider->isTrigger()) body = collider;
     EXPECT_NE(body, nullptr) << c.path << ": a solid body for the feelers to find";
     EXPECT_TRUE(npc->particles.takeDamage && npc->particles.coinPop) << c.path;
     EXPECT_GT(npc->minMaxMovementSpeed.x, 0.0f) << c.path;
@@ -98,9 +98,9 @@ TEST(UnitContent, TheDemolitionManCarriesAnIdleKillZoneAndItsBlast) {
   engine::SphereCollider* zone = root.GetComponent<engine::SphereCollider>();
   ASSERT_NE(zone, nullptr);
   EXPECT_EQ(bomber.killZone.get(), zone);
-  EXPECT_TRUE(zone->isTrigger);
+  EXPECT_TRUE(zone->isTrigger());
   EXPECT_FALSE(zone->enabled()) << "not live in the frame before start-up either";
-  EXPECT_GT(zone->radius, 0.5f);
+  EXPECT_GT(zone->radius(), 0.5f);
   ASSERT_TRUE(bomber.explosion);
   EXPECT_FALSE(bomber.isAllied);
 }

@@ -218,7 +218,8 @@ TEST(Feelers, AUnitReachingAFortressDamagesItOncePerFeelerThatTouchesAndDies) {
     UnitFixture u;
     u.prefs.SetInt("giantPowerLevel", c.giantPowerLevel);
     NPCFortress& fort = u.PlaceFortress({0, 0, 0.75f});  // near face 0.15 ahead of the feelers' origin
-    fort.GetComponent<engine::BoxCollider>()->size.x = c.width;
+    engine::BoxCollider& face = *fort.GetComponent<engine::BoxCollider>();
+    face.SetSize({c.width, face.size().y, face.size().z});
     u.Frames(1);
     fort.SetHealth(50);
     engine::Ref<engine::SceneObject> unit = &u.Place(c.kind == MobType::NormalGiant ? u.allyGiant : u.allySoldier, {0, 0, 0}).gameObject();

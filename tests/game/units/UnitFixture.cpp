@@ -57,8 +57,8 @@ UnitFixture::UnitFixture() {
     root.SetLayer(layer);
     root.transform().SetLocalScale({scale, scale, scale});
     engine::Rigidbody& body = root.AddComponent<engine::Rigidbody>();
-    body.useGravity = false;
-    body.constraints = engine::RigidbodyConstraints::FreezeRotation;
+    body.SetUseGravity(false);
+    body.SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
     NPC& npc = *static_cast<NPC*>(root.AddComponent(kind));
     npc.mobType = mob;
     npc.minMaxMovementSpeed = {0, 0};
@@ -75,14 +75,14 @@ UnitFixture::UnitFixture() {
   };
   auto capsule = [](SceneObject& o, float radius) {
     engine::CapsuleCollider& c = o.AddComponent<engine::CapsuleCollider>();
-    c.radius = radius;
-    c.height = 0.7f;
-    c.center = {0, 0.35f, 0};
+    c.SetRadius(radius);
+    c.SetHeight(0.7f);
+    c.SetCenter({0, 0.35f, 0});
   };
   auto box = [](SceneObject& o) {
     engine::BoxCollider& c = o.AddComponent<engine::BoxCollider>();
-    c.size = {0.3f, 0.7f, 0.3f};
-    c.center = {0, 0.35f, 0};
+    c.SetSize({0.3f, 0.7f, 0.3f});
+    c.SetCenter({0, 0.35f, 0});
   };
 
   allySoldier = unit("Ally", "Allied", engine::Layers::Allied, NPCBlue::StaticType(), MobType::NormalGuy, 1.0f);
@@ -98,9 +98,9 @@ UnitFixture::UnitFixture() {
   bomber = unit("Bomber", "Enemy", engine::Layers::Enemies, NPCDemolitionMan::StaticType(), MobType::DemolitionMan, 1.0f);
   box(*bomber);
   engine::SphereCollider& zone = bomber->AddComponent<engine::SphereCollider>();
-  zone.isTrigger = true;
-  zone.radius = 1.0f;
-  zone.center = {0, 0.35f, 0};
+  zone.SetIsTrigger(true);
+  zone.SetRadius(1.0f);
+  zone.SetCenter({0, 0.35f, 0});
   NPCDemolitionMan& demolition = *bomber->GetComponent<NPCDemolitionMan>();
   demolition.killZone = &zone;
   demolition.explosion = &blast;
@@ -110,16 +110,16 @@ UnitFixture::UnitFixture() {
   fortressModel->SetTag("Fortress");
   fortressModel->SetLayer(engine::Layers::Enemies);
   engine::BoxCollider& walls = fortressModel->AddComponent<engine::BoxCollider>();
-  walls.size = {1, 1, 1};
-  walls.center = {0, 0.5f, 0};
+  walls.SetSize({1, 1, 1});
+  walls.SetCenter({0, 0.5f, 0});
   fortressModel->AddComponent<NPCFortress>();
 
   gateModel = &protos.Root("Test Gate");
   gateModel->SetTag("Multipliers");
   gateModel->SetLayer(engine::Layers::Enemies);
   engine::BoxCollider& pane = gateModel->AddComponent<engine::BoxCollider>();
-  pane.size = {3, 2, 0.1f};
-  pane.center = {0, 1, 0};
+  pane.SetSize({3, 2, 0.1f});
+  pane.SetCenter({0, 1, 0});
   gateModel->AddComponent<NPCMultipliers>();
 
   content.AddCoinPool();  // coins fly and land, as in the game
