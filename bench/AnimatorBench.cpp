@@ -45,11 +45,12 @@ void BM_UnitAnimators(benchmark::State& state) {
     animators.push_back(&a);
   }
   scene.Tick(0.016f);  // binds every animator
+  const AnimatorParameterId stateParameter("State");
   int frame = 0;
   for (auto _ : state) {
     ++frame;
     for (size_t i = 0; i < animators.size(); ++i)
-      animators[i]->SetInteger("State", ((frame / 30) + static_cast<int>(i)) % 8 == 0 ? 2 : 1);
+      animators[i]->SetInteger(stateParameter, ((frame / 30) + static_cast<int>(i)) % 8 == 0 ? 2 : 1);
     scene.Tick(0.016f);
   }
   state.counters["animators"] = count;

@@ -11,28 +11,21 @@ namespace {
 float SignedDegrees(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
 
 void AddTransformProperties(std::vector<std::unique_ptr<AnimatedProperty>>& out) {
-  auto add = [&](const char* name, auto get, auto set) {
+  auto add = [&](const char* name, TransformProperty which) {
     auto p = std::make_unique<AnimatedProperty>();
     p->type = &Transform::StaticType();
+    p->transform = which;
     p->name = name;
     p->channels = "xyz";
-    p->get = [get](const Component& c, float* v) {
-      const Vec3 value = get(static_cast<const Transform&>(c));
-      v[0] = value.x, v[1] = value.y, v[2] = value.z;
+    p->get = [which](const Component& c, float* v) {
+      AnimatedProperties::GetTransform(which, static_cast<const Transform&>(c), v);
     };
-    p->set = [set](Component& c, const float* v) { set(static_cast<Transform&>(c), Vec3{v[0], v[1], v[2]}); };
+    p->set = [which](Component& c, const float* v) { AnimatedProperties::SetTransform(which, static_cast<Transform&>(c), v); };
     out.push_back(std::move(p));
   };
-  add("localPosition", [](const Transform& t) { return t.localPosition(); },
-      [](Transform& t, const Vec3& v) { t.SetLocalPosition(v); });
-  add("localEulerAngles",
-      [](const Transform& t) {
-        const Vec3 e = t.localEulerAngles();
-        return Vec3{SignedDegrees(e.x), SignedDegrees(e.y), SignedDegrees(e.z)};
-      },
-      [](Transform& t, const Vec3& v) { t.SetLocalEulerAngles(v); });
-  add("localScale", [](const Transform& t) { return t.localScale(); },
-      [](Transform& t, const Vec3& v) { t.SetLocalScale(v); });
+  add("localPosition", TransformProperty::LocalPosition);
+  add("localEulerAngles", TransformProperty::LocalEulerAngles);
+  add("localScale", TransformProperty::LocalScale);
 }
 
 std::vector<std::unique_ptr<AnimatedProperty>>& Registry() {
@@ -61,6 +54,31 @@ std::string KnownNames() {
 }
 }  // namespace
 
+void AnimatedProperties::GetTransform(TransformProperty which, const Transform& t, float* v) {
+  Vec3 value{0, 0, 0};
+  switch (which) {
+    case TransformProperty::LocalPosition: value = t.localPosition(); break;
+    case TransformProperty::LocalEulerAngles: {
+      const Vec3 e = t.localEulerAngles();
+      value = Vec3{SignedDegrees(e.x), SignedDegrees(e.y), SignedDegrees(e.z)};
+      break;
+    }
+    case TransformProperty::LocalScale: value = t.localScale(); break;
+    case TransformProperty::None: return;
+  }
+  v[0] = value.x, v[1] = value.y, v[2] = value.z;
+}
+
+void AnimatedProperties::SetTransform(TransformProperty which, Transform& t, const float* v) {
+  const Vec3 value{v[0], v[1], v[2]};
+  switch (which) {
+    case TransformProperty::LocalPosition: t.SetLocalPosition(value); break;
+    case TransformProperty::LocalEulerAngles: t.SetLocalEulerAngles(value); break;
+    case TransformProperty::LocalScale: t.SetLocalScale(value); break;
+    case TransformProperty::None: break;
+  }
+}
+
 int AnimatedProperty::ChannelIndex(std::string_view letter) const {
   if (letter.size() != 1) return -1;
   const size_t at = channels.find(letter[0]);
@@ -74,6 +92,7 @@ void AnimatedProperties::Register(const TypeInfo& type, std::string name, std::s
   auto& all = Registry();
   for (auto& p : all) {
     if (p->type == &type && p->name == name) {
+      p->transform = TransformProperty::None;  // written through the new get and set from now on
       p->channels = std::move(channels);
       p->get = std::move(get);
       p->set = std::move(set);

@@ -13,6 +13,7 @@
 // ("Image.color.a"). Names are resolved once, when an animator binds; the animator then keeps
 // the property pointer.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,8 +23,15 @@
 
 namespace engine {
 
+class Transform;
+
+/// Transform's built-in properties, which animators read and write directly (not through
+/// `get` and `set`): nearly everything a unit's clips move is one of them.
+enum class TransformProperty : uint8_t { None, LocalPosition, LocalEulerAngles, LocalScale };
+
 struct AnimatedProperty {
   const TypeInfo* type = nullptr;  ///< the component type (or a base of it) that has it
+  TransformProperty transform = TransformProperty::None;  ///< which built-in one, if it is one
   std::string name;                ///< "localPosition"
   std::string channels;            ///< one letter per float channel: "xyz", "rgba"; "" for a single float
   /// Reads every channel into v (at least channelCount() floats).
@@ -57,6 +65,10 @@ class AnimatedProperties {
              [get](const Component& c, float* v) { get(static_cast<const T&>(c), v); },
              [set](Component& c, const float* v) { set(static_cast<T&>(c), v); });
   }
+
+  /// What `get` and `set` do for a built-in Transform property (not None): three channels.
+  static void GetTransform(TransformProperty which, const Transform& t, float* v);
+  static void SetTransform(TransformProperty which, Transform& t, const float* v);
 
   /// The property `name` of a component of type `type` (or of a base type), or nullptr.
   static const AnimatedProperty* Find(const TypeInfo& type, std::string_view name);

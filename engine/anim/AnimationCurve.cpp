@@ -20,17 +20,6 @@ void AnimationCurve::DeclareFields(Fields<AnimationCurve>& f) {
 }
 
 namespace {
-float Hermite(const Keyframe& a, const Keyframe& b, float t) {
-  const float dt = b.time - a.time;
-  const float m0 = a.outTangent * dt;
-  const float m1 = b.inTangent * dt;
-  if (!std::isfinite(m0) || !std::isfinite(m1)) return a.value;  // a stepped key
-  const float s = (t - a.time) / dt;
-  const float s2 = s * s;
-  const float s3 = s2 * s;
-  return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * m0 + (-2 * s3 + 3 * s2) * b.value + (s3 - s2) * m1;
-}
-
 std::string Number(float v) {
   std::ostringstream s;
   s << v;
@@ -48,6 +37,11 @@ float Wrap(WrapMode mode, float t, float first, float length) {
 }  // namespace
 
 float AnimationCurve::Evaluate(float time) const {
+  int segment = -1;
+  return EvaluateSearching(time, segment);
+}
+
+float AnimationCurve::EvaluateSearching(float time, int& segment) const {
   if (keys.empty()) return 0.0f;
   const float first = keys.front().time;
   const float last = keys.back().time;
@@ -59,9 +53,17 @@ float AnimationCurve::Evaluate(float time) const {
   // Wrapping an infinite time gives NaN, which no key follows: it reads as the first key.
   if (!(time > first)) return keys.front().value;
   if (time >= last) return keys.back().value;
-  // The first key after `time`; the segment is the one just before it.
-  auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
-  return Hermite(*(next - 1), *next, time);
+  // The segment [keys[i], keys[i + 1]) holding `time`: the remembered one or the next, else a search.
+  const int lastSegment = static_cast<int>(keys.size()) - 2;
+  int i = segment;
+  if (!(i >= 0 && i <= lastSegment && keys[i].time <= time)) i = -1;
+  else if (!(time < keys[i + 1].time)) i = i < lastSegment && time < keys[i + 2].time ? i + 1 : -1;
+  if (i < 0) {
+    auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
+    i = static_cast<int>(next - keys.begin()) - 1;
+  }
+  segment = i;
+  return Hermite(keys[i], keys[i + 1], time);
 }
 
 int AnimationCurve::AddKey(const Keyframe& key) {

@@ -9,6 +9,7 @@
 // A key is [time, value] (flat tangents), [time, value, inTangent, outTangent], or an object of
 // those fields. Keys must be in strictly increasing time order.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ struct AnimationCurve {
 
   /// The value at `time`; 0 for a curve without keys. Never allocates.
   float Evaluate(float time) const;
+  /// The same value, found from the segment `segment` names (the index of its first key, kept
+  /// by the caller between calls) when time has not left it or has moved into the next one:
+  /// an animator plays forward a frame at a time, so most calls need no search at all.
+  float Evaluate(float time, int& segment) const {
+    const int i = segment;
+    if (i >= 0 && i + 1 < static_cast<int>(keys.size()) && keys[i].time <= time && time < keys[i + 1].time &&
+        (i > 0 || time > keys[0].time))
+      return Hermite(keys[i], keys[i + 1], time);
+    return EvaluateSearching(time, segment);
+  }
 
   /// Inserts a key in time order (replacing one at the same time); returns its index.
   int AddKey(const Keyframe& key);
@@ -53,6 +64,23 @@ struct AnimationCurve {
   /// A smooth S from (t0, v0) to (t1, v1), flat at both ends.
   static AnimationCurve EaseInOut(float t0, float v0, float t1, float v1);
   static AnimationCurve Constant(float t0, float t1, float value);
+
+ private:
+  float EvaluateSearching(float time, int& segment) const;
+
+ public:
+
+  /// The cubic Hermite segment from `a` to `b` at `t`, inside it.
+  static float Hermite(const Keyframe& a, const Keyframe& b, float t) {
+    const float dt = b.time - a.time;
+    const float m0 = a.outTangent * dt;
+    const float m1 = b.inTangent * dt;
+    if (!std::isfinite(m0) || !std::isfinite(m1)) return a.value;  // a stepped key
+    const float s = (t - a.time) / dt;
+    const float s2 = s * s;
+    const float s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * m0 + (-2 * s3 + 3 * s2) * b.value + (s3 - s2) * m1;
+  }
 
   /// Empty when the keys are usable, else what is wrong ("keys[2]: time 0.5 is not after 0.5").
   std::string Validate() const;

@@ -7,6 +7,7 @@
 #include "engine/anim/AnimatorSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
@@ -59,8 +60,10 @@ void Animator::OnCopied(const Component& source, const CopyContext& map) {
     std::copy(rest, rest + kStride, s.rest);
     seededRest_.push_back(s);
   };
-  for (const Slot& slot : from.slots_)
-    if (Object::Resolve(slot.targetId) == slot.target) seed(slot.target, slot.property, slot.rest);
+  for (size_t i = 0; i < from.slots_.size(); ++i) {
+    const Slot& slot = from.slots_[i];
+    if (Object::Resolve(slot.targetId) == slot.target) seed(slot.target, slot.property, &from.rest_[i * kStride]);
+  }
   for (const SeededRest& s : from.seededRest_)  // a copy of a copy that has not run yet
     if (Object* target = Object::Resolve(s.target)) seed(target, s.property, s.rest);
 }
@@ -83,6 +86,7 @@ bool Animator::Sync() {
     if (overrides_ && overrides_->runtimeController()) running_ = overrides_->runtimeController();
     else running_ = controller.shared();
     slots_.clear();
+    rest_.clear();
     channels_.clear();
     stateClips_.clear();
     bound_ = false;
@@ -105,12 +109,17 @@ void Animator::SetOverrideController(std::shared_ptr<AnimatorOverrideController>
 }
 
 void Animator::InitParameters() {
-  params_.clear();
+  extraParams_.clear();
+  paramCount_ = 0;
+  settled_ = false;
   if (!running_) return;
-  for (const AnimatorParameter& p : running_->parameters) {
-    AnimatorValue v = p.defaultValue;
-    if (p.type == AnimatorParameterType::Trigger) v.b = false;
-    params_.push_back(v);
+  paramCount_ = static_cast<uint32_t>(running_->parameters.size());
+  if (paramCount_ > kInlineParams) extraParams_.resize(paramCount_);
+  AnimatorValue* values = params();
+  for (uint32_t i = 0; i < paramCount_; ++i) {
+    const AnimatorParameter& p = running_->parameters[i];
+    values[i] = p.defaultValue;
+    if (p.type == AnimatorParameterType::Trigger) values[i].b = false;
   }
 }
 
@@ -120,6 +129,7 @@ void Animator::ResetMachine() {
   fading_ = false;
   fadeFromSnapshot_ = false;
   fadeElapsed_ = fadeDuration_ = 0.0f;
+  settled_ = false;
 }
 
 void Animator::Rebind() {
@@ -129,6 +139,7 @@ void Animator::Rebind() {
     WritePose(true);
   }
   slots_.clear();
+  rest_.clear();
   channels_.clear();
   stateClips_.clear();
   bound_ = false;
@@ -152,11 +163,16 @@ uint32_t Animator::SlotFor(Component& target, const AnimatedProperty& property) 
   s.target = &target;
   s.targetId = target.id();
   s.property = &property;
+  s.transform = property.transform;
+  s.own = &target == &transform();
   s.count = static_cast<uint8_t>(property.channelCount());
-  property.get(target, s.rest);
+  float rest[kStride] = {};
+  property.get(target, rest);
   for (const SeededRest& seed : seededRest_)
-    if (seed.target == s.targetId && seed.property == &property) std::copy(seed.rest, seed.rest + kStride, s.rest);
+    if (seed.target == s.targetId && seed.property == &property) std::copy(seed.rest, seed.rest + kStride, rest);
+  for (int ch = s.count; ch < kStride; ++ch) rest[ch] = 0.0f;
   slots_.push_back(s);
+  rest_.insert(rest_.end(), rest, rest + kStride);  // the rest pose is read from here each frame
   return static_cast<uint32_t>(slots_.size() - 1);
 }
 
@@ -183,7 +199,12 @@ void Animator::BindCurve(const ClipCurve& curve) {
   const uint32_t slot = SlotFor(*target, *property);
   Slot& s = slots_[slot];
   s.mask |= channel < 0 ? FullMask(s.count) : static_cast<uint8_t>(1u << channel);
-  channels_.push_back({slot, static_cast<int8_t>(channel), &curve.curve});
+  Channel ch;
+  ch.curve = &curve.curve;
+  ch.slot = slot;
+  ch.channel = static_cast<int8_t>(channel);
+  ch.count = s.count;
+  channels_.push_back(ch);
 }
 
 void Animator::Bind() {
@@ -192,6 +213,31 @@ void Animator::Bind() {
   const AnimationClip* playing = rebinding && current_.state >= 0 ? stateClips_[current_.state].clip.get() : nullptr;
   const size_t oldSlots = slots_.size();
   channels_.clear();
+  // Room for what the clips bind, made once (a unit binds as it is spawned): a channel per
+  // curve, and a slot per property named on an object, which is nearly always one per slot.
+  size_t curves = 0, properties = 0;
+  for (size_t i = 0; i < c.states.size(); ++i)
+    if (const AnimationClip* clip = (overrides_ ? overrides_->ClipFor(c.states[i]) : c.states[i].clip).get())
+      for (const ClipCurve& curve : clip->curves) {
+        ++curves;
+        bool seen = false;
+        for (size_t j = 0; j <= i && !seen; ++j) {
+          const AnimationClip* other = (overrides_ ? overrides_->ClipFor(c.states[j]) : c.states[j].clip).get();
+          if (!other) continue;
+          for (const ClipCurve& before : other->curves) {
+            if (&before == &curve) break;
+            if (before.path == curve.path && before.name.property == curve.name.property &&
+                before.name.typeName == curve.name.typeName) {
+              seen = true;
+              break;
+            }
+          }
+        }
+        properties += !seen;
+      }
+  channels_.reserve(curves);
+  slots_.reserve(std::max(slots_.size(), properties));
+  rest_.reserve(slots_.capacity() * kStride);
   stateClips_.resize(c.states.size());
   for (size_t i = 0; i < c.states.size(); ++i) {
     const AnimatorState& state = c.states[i];
@@ -205,16 +251,13 @@ void Animator::Bind() {
       for (const ClipCurve& curve : sc.clip->curves) BindCurve(curve);
     sc.count = static_cast<uint32_t>(channels_.size()) - sc.first;
   }
-  // Buffers grow with new slots; a new slot starts (and blends) from its rest value.
-  rest_.resize(slots_.size() * kStride, 0.0f);
+  // Buffers grow with new slots (rest_ grew as they were made); a new slot starts (and blends)
+  // from its rest value.
   pose_.resize(rest_.size(), 0.0f);
   blend_.resize(rest_.size(), 0.0f);
   snapshot_.resize(rest_.size(), 0.0f);
-  for (size_t i = oldSlots; i < slots_.size(); ++i)
-    for (int ch = 0; ch < kStride; ++ch) {
-      const float r = ch < slots_[i].count ? slots_[i].rest[ch] : 0.0f;
-      rest_[i * kStride + ch] = pose_[i * kStride + ch] = snapshot_[i * kStride + ch] = r;
-    }
+  std::copy(rest_.begin() + oldSlots * kStride, rest_.end(), pose_.begin() + oldSlots * kStride);
+  std::copy(rest_.begin() + oldSlots * kStride, rest_.end(), snapshot_.begin() + oldSlots * kStride);
   overridesChanged_ = false;
   seededRest_.clear();
   bound_ = true;
@@ -256,25 +299,33 @@ void Animator::Step(float dt) {
   }
   const float after = Normalized(current_);
 
-  const AnimatorController& c = *running_;
-  bool started = false;
-  for (int index : c.TransitionsFrom(AnimatorController::kAnyState)) {
-    const AnimatorTransition& t = c.transitions[index];
-    if (t.to == current_.state && !t.toSelf) continue;
-    if (Passes(t, before, after)) {
-      StartTransition(t);
-      started = true;
-      break;
-    }
-  }
-  if (!started && !fading_)
-    for (int index : c.TransitionsFrom(current_.state)) {
+  if (!settled_) {
+    const AnimatorController& c = *running_;
+    bool started = false;
+    bool timed = false;  // some transition tried waits on an exit time
+    for (int index : c.TransitionsFrom(AnimatorController::kAnyState)) {
       const AnimatorTransition& t = c.transitions[index];
+      if (t.to == current_.state && !t.toSelf) continue;
+      timed |= t.exitTime.has_value();
       if (Passes(t, before, after)) {
         StartTransition(t);
+        started = true;
         break;
       }
     }
+    if (!started && !fading_)
+      for (int index : c.TransitionsFrom(current_.state)) {
+        const AnimatorTransition& t = c.transitions[index];
+        timed |= t.exitTime.has_value();
+        if (Passes(t, before, after)) {
+          StartTransition(t);
+          started = true;
+          break;
+        }
+      }
+    // A fade still running will let the state's own transitions be tried when it ends.
+    settled_ = !started && !fading_ && !timed;
+  }
   ComputePose();
   WritePose(false);
 }
@@ -291,7 +342,7 @@ bool Animator::Passes(const AnimatorTransition& t, float before, float after) co
     }
   }
   for (const AnimatorCondition& cond : t.conditions) {
-    const AnimatorValue& v = params_[cond.parameter];
+    const AnimatorValue& v = params()[cond.parameter];
     const AnimatorParameterType type = running_->parameters[cond.parameter].type;
     bool ok = false;
     switch (cond.mode) {
@@ -308,7 +359,7 @@ bool Animator::Passes(const AnimatorTransition& t, float before, float after) co
 
 void Animator::StartTransition(const AnimatorTransition& t) {
   for (const AnimatorCondition& cond : t.conditions)
-    if (cond.mode == ConditionMode::Trigger) params_[cond.parameter].b = false;
+    if (cond.mode == ConditionMode::Trigger) params()[cond.parameter].b = false;
   if (t.duration > 0.0f) {
     if (fading_) {
       std::copy(pose_.begin(), pose_.end(), snapshot_.begin());
@@ -326,19 +377,19 @@ void Animator::StartTransition(const AnimatorTransition& t) {
   current_ = {t.to, 0.0f};
 }
 
-void Animator::EvaluateInto(const Playhead& p, float* pose) const {
+void Animator::EvaluateInto(const Playhead& p, float* pose) {
   const StateClip& sc = stateClips_[p.state];
   if (sc.count == 0) return;
   float t = p.time;
   if (sc.loop && sc.length > 0.0f) t = std::fmod(t, sc.length);
   else t = std::min(t, sc.length);
   for (uint32_t i = sc.first, end = sc.first + sc.count; i < end; ++i) {
-    const Channel& ch = channels_[i];
-    const float v = ch.curve->Evaluate(t);
+    Channel& ch = channels_[i];
+    const float v = ch.curve->Evaluate(t, ch.segment);
     float* out = pose + ch.slot * kStride;
     if (ch.channel >= 0) out[ch.channel] = v;
     else
-      for (int k = 0; k < slots_[ch.slot].count; ++k) out[k] = v;
+      for (int k = 0; k < ch.count; ++k) out[k] = v;
   }
 }
 
@@ -357,9 +408,10 @@ void Animator::ComputePose() {
 }
 
 void Animator::WritePose(bool force) {
+  ObjectId checked;  // slots of one target sit together: each target is looked up once
+  bool alive = false;
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
-    if (Object::Resolve(s.targetId) != s.target) continue;  // that part of the model is gone
     const float* v = &pose_[i * kStride];
     if (!force && s.written) {
       bool same = true;
@@ -367,11 +419,27 @@ void Animator::WritePose(bool force) {
         if ((s.mask & (1u << k)) && v[k] != s.last[k]) same = false;
       if (same) continue;
     }
+    if (!s.own) {
+      if (checked.IsNull() || !(s.targetId == checked)) {
+        checked = s.targetId;
+        alive = Object::Resolve(s.targetId) == s.target;
+      }
+      if (!alive) continue;  // that part of the model is gone
+    }
     float out[kStride];
-    if (s.mask != FullMask(s.count)) s.property->get(*s.target, out);  // keep channels no clip animates
-    for (int k = 0; k < s.count; ++k)
-      if (s.mask & (1u << k)) out[k] = v[k];
-    s.property->set(*s.target, out);
+    const bool full = s.mask == FullMask(s.count);
+    if (s.transform != TransformProperty::None) {
+      Transform& t = static_cast<Transform&>(*s.target);
+      if (!full) AnimatedProperties::GetTransform(s.transform, t, out);  // keep channels no clip animates
+      for (int k = 0; k < 3; ++k)
+        if (s.mask & (1u << k)) out[k] = v[k];
+      AnimatedProperties::SetTransform(s.transform, t, out);
+    } else {
+      if (!full) s.property->get(*s.target, out);
+      for (int k = 0; k < s.count; ++k)
+        if (s.mask & (1u << k)) out[k] = v[k];
+      s.property->set(*s.target, out);
+    }
     std::memcpy(s.last, v, sizeof(s.last));
     s.written = true;
   }
@@ -379,7 +447,8 @@ void Animator::WritePose(bool force) {
 
 // ---- parameters ---------------------------------------------------------------------------------
 
-AnimatorValue* Animator::Parameter(std::string_view parameter, AnimatorParameterType type, const char* call) {
+AnimatorValue* Animator::Parameter(std::string_view parameter, uint32_t hash, int* hint, AnimatorParameterType type,
+                                   const char* call) {
   if (!Sync()) {
     if (!warnedNoController_) {
       warnedNoController_ = true;
@@ -387,7 +456,17 @@ AnimatorValue* Animator::Parameter(std::string_view parameter, AnimatorParameter
     }
     return nullptr;
   }
-  const int index = running_->FindParameter(parameter);
+  const std::vector<AnimatorParameter>& all = running_->parameters;
+  int index = hint ? *hint : -1;
+  if (!(index >= 0 && index < static_cast<int>(all.size()) && all[index].hash == hash)) {
+    index = -1;
+    for (size_t i = 0; i < all.size(); ++i)
+      if (all[i].hash == hash) {
+        index = static_cast<int>(i);
+        break;
+      }
+    if (hint) *hint = index;
+  }
   if (index < 0) {
     running_->WarnOnce(parameter, std::string("Animator.") + call + ": controller '" + running_->name +
                                       "' has no parameter '" + std::string(parameter) + "'; ignored");
@@ -402,35 +481,63 @@ AnimatorValue* Animator::Parameter(std::string_view parameter, AnimatorParameter
                                       AnimatorParameterTypeName(type) + "; ignored");
     return nullptr;
   }
-  return &params_[index];
+  return &params()[index];
 }
 
 void Animator::SetBool(std::string_view n, bool value) {
-  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Bool, "SetBool")) v->b = value;
+  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Bool, "SetBool")) Put(v->b, value);
 }
 bool Animator::GetBool(std::string_view n) const {
   const AnimatorValue* v = ParameterConst(n, AnimatorParameterType::Bool, "GetBool");
   return v && v->b;
 }
 void Animator::SetInteger(std::string_view n, int value) {
-  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Int, "SetInteger")) v->i = value;
+  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Int, "SetInteger")) Put(v->i, value);
 }
 int Animator::GetInteger(std::string_view n) const {
   const AnimatorValue* v = ParameterConst(n, AnimatorParameterType::Int, "GetInteger");
   return v ? v->i : 0;
 }
 void Animator::SetFloat(std::string_view n, float value) {
-  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Float, "SetFloat")) v->f = value;
+  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Float, "SetFloat")) Put(v->f, value);
 }
 float Animator::GetFloat(std::string_view n) const {
   const AnimatorValue* v = ParameterConst(n, AnimatorParameterType::Float, "GetFloat");
   return v ? v->f : 0.0f;
 }
 void Animator::SetTrigger(std::string_view n) {
-  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Trigger, "SetTrigger")) v->b = true;
+  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Trigger, "SetTrigger")) Put(v->b, true);
 }
 void Animator::ResetTrigger(std::string_view n) {
-  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Trigger, "ResetTrigger")) v->b = false;
+  if (AnimatorValue* v = Parameter(n, AnimatorParameterType::Trigger, "ResetTrigger")) Put(v->b, false);
+}
+
+void Animator::SetBool(const AnimatorParameterId& id, bool value) {
+  if (AnimatorValue* v = Parameter(id, AnimatorParameterType::Bool, "SetBool")) Put(v->b, value);
+}
+bool Animator::GetBool(const AnimatorParameterId& id) const {
+  const AnimatorValue* v = ParameterConst(id, AnimatorParameterType::Bool, "GetBool");
+  return v && v->b;
+}
+void Animator::SetInteger(const AnimatorParameterId& id, int value) {
+  if (AnimatorValue* v = Parameter(id, AnimatorParameterType::Int, "SetInteger")) Put(v->i, value);
+}
+int Animator::GetInteger(const AnimatorParameterId& id) const {
+  const AnimatorValue* v = ParameterConst(id, AnimatorParameterType::Int, "GetInteger");
+  return v ? v->i : 0;
+}
+void Animator::SetFloat(const AnimatorParameterId& id, float value) {
+  if (AnimatorValue* v = Parameter(id, AnimatorParameterType::Float, "SetFloat")) Put(v->f, value);
+}
+float Animator::GetFloat(const AnimatorParameterId& id) const {
+  const AnimatorValue* v = ParameterConst(id, AnimatorParameterType::Float, "GetFloat");
+  return v ? v->f : 0.0f;
+}
+void Animator::SetTrigger(const AnimatorParameterId& id) {
+  if (AnimatorValue* v = Parameter(id, AnimatorParameterType::Trigger, "SetTrigger")) Put(v->b, true);
+}
+void Animator::ResetTrigger(const AnimatorParameterId& id) {
+  if (AnimatorValue* v = Parameter(id, AnimatorParameterType::Trigger, "ResetTrigger")) Put(v->b, false);
 }
 
 // ---- queries ------------------------------------------------------------------------------------

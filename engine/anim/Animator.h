@@ -1,7 +1,8 @@
 #pragma once
 // Animator: runs an AnimatorController on its object, writing the clips' curves into the
 // properties of the object and its children. Game code drives it through named parameters
-// (SetBool, SetInteger, SetFloat, SetTrigger); the animators of a scene are evaluated together
+// (SetBool, SetInteger, SetFloat, SetTrigger; by name, or by an AnimatorParameterId kept by
+// code that sets one every frame); the animators of a scene are evaluated together
 // by the AnimatorSystem after LateUpdate, before drawing.
 //
 // - Bindings (which component and property each curve writes) are resolved when the animator
@@ -25,6 +26,22 @@
 
 namespace engine {
 
+/// A parameter's name, hashed once, for code that sets a parameter every frame: keep one and
+/// pass it instead of the name. It remembers where it found the parameter last, so a unit's
+/// "State" costs no search; it works on any animator, whatever its controller.
+class AnimatorParameterId {
+ public:
+  AnimatorParameterId() = default;
+  explicit AnimatorParameterId(std::string name) : name_(std::move(name)), hash_(AnimatorController::Hash(name_)) {}
+  const std::string& name() const { return name_; }
+
+ private:
+  friend class Animator;
+  std::string name_;
+  uint32_t hash_ = 0;
+  mutable int index_ = -1;  ///< where the last controller asked had it; checked before each use
+};
+
 class Animator final : public Component {
   HW_COMPONENT(Animator, Component)
  public:
@@ -46,6 +63,15 @@ class Animator final : public Component {
   /// Sets a trigger; it stays set until a transition that tests it fires, or ResetTrigger.
   void SetTrigger(std::string_view name);
   void ResetTrigger(std::string_view name);
+  // The same, by a kept id: what units that set their state every frame use.
+  void SetBool(const AnimatorParameterId& id, bool value);
+  bool GetBool(const AnimatorParameterId& id) const;
+  void SetInteger(const AnimatorParameterId& id, int value);
+  int GetInteger(const AnimatorParameterId& id) const;
+  void SetFloat(const AnimatorParameterId& id, float value);
+  float GetFloat(const AnimatorParameterId& id) const;
+  void SetTrigger(const AnimatorParameterId& id);
+  void ResetTrigger(const AnimatorParameterId& id);
 
   // ---- controllers ------------------------------------------------------------------------
   /// Installs overrides (nullptr removes them). When they sit on the controller already
@@ -86,19 +112,22 @@ class Animator final : public Component {
   friend class AnimatorOverrideController;
 
   struct Slot {
-    Component* target = nullptr;        ///< checked against `targetId` before each use
+    Component* target = nullptr;        ///< checked against `targetId` before each write
     ObjectId targetId;
     const AnimatedProperty* property = nullptr;
+    TransformProperty transform = TransformProperty::None;  ///< written directly when not None
     uint8_t mask = 0;                   ///< channels some clip animates
     uint8_t count = 0;                  ///< channels of the property
-    float rest[AnimatedProperties::kMaxChannels] = {};
-    float last[AnimatedProperties::kMaxChannels] = {};  ///< what was written last
     bool written = false;
+    bool own = false;                   ///< the animator's own transform: it cannot go before the animator does
+    float last[AnimatedProperties::kMaxChannels] = {};  ///< what was written last
   };
   struct Channel {
-    uint32_t slot = 0;
-    int8_t channel = -1;  ///< -1: every channel of the property
     const AnimationCurve* curve = nullptr;
+    uint32_t slot = 0;
+    int32_t segment = -1;  ///< the curve's segment last evaluated, where the next search starts
+    int8_t channel = -1;   ///< -1: every channel of the property
+    uint8_t count = 1;     ///< channels of the property
   };
   struct StateClip {
     std::shared_ptr<const AnimationClip> clip;  ///< held so an override cannot free it mid-play
@@ -126,35 +155,36 @@ class Animator final : public Component {
   float Normalized(const Playhead& p) const;
   bool Passes(const AnimatorTransition& t, float before, float after) const;
   void StartTransition(const AnimatorTransition& t);
-  void EvaluateInto(const Playhead& p, float* pose) const;
+  void EvaluateInto(const Playhead& p, float* pose);
   void ComputePose();
   void WritePose(bool force);
-  AnimatorValue* Parameter(std::string_view name, AnimatorParameterType type, const char* call);
-  const AnimatorValue* ParameterConst(std::string_view name, AnimatorParameterType type, const char* call) const {
+  /// The value of a parameter of the running controller, found by the hash of its name
+  /// (starting at `hint` when it is given), or nullptr after a warning.
+  AnimatorValue* Parameter(std::string_view name, uint32_t hash, int* hint, AnimatorParameterType type, const char* call);
+  AnimatorValue* Parameter(std::string_view name, AnimatorParameterType type, const char* call) {
+    return Parameter(name, AnimatorController::Hash(name), nullptr, type, call);
+  }
+  AnimatorValue* Parameter(const AnimatorParameterId& id, AnimatorParameterType type, const char* call) {
+    return Parameter(id.name_, id.hash_, &id.index_, type, call);
+  }
+  template <class Name>
+  const AnimatorValue* ParameterConst(const Name& name, AnimatorParameterType type, const char* call) const {
     return const_cast<Animator*>(this)->Parameter(name, type, call);
   }
   void WarnOnce(const ClipCurve& curve, const std::string& why) const;
+  /// Sets a parameter's value; a new value may open a transition.
+  template <class T>
+  void Put(T& at, T value) {
+    if (at != value) settled_ = false;
+    at = value;
+  }
 
+  // What every frame reads comes first, together: the frame's walk over thousands of
+  // animators is bound by memory, not by arithmetic.
   std::shared_ptr<const AnimatorController> running_;
-  std::shared_ptr<AnimatorOverrideController> overrides_;
   /// overrides_'s controller, which an override controller keeps for life: read here every
   /// frame without reaching into the overrides.
   const AnimatorController* overridesBase_ = nullptr;
-  bool overridesChanged_ = false;  ///< overrides_ changed since last bound (they tell us)
-  std::vector<AnimatorValue> params_;
-
-  std::vector<Slot> slots_;
-  std::vector<Channel> channels_;
-  std::vector<StateClip> stateClips_;  ///< per state of running_
-  std::vector<float> rest_, pose_, blend_, snapshot_;  ///< per slot, kMaxChannels floats each
-
-  struct SeededRest {
-    ObjectId target;
-    const AnimatedProperty* property = nullptr;
-    float rest[AnimatedProperties::kMaxChannels] = {};
-  };
-  std::vector<SeededRest> seededRest_;  ///< from the animator this one was copied from, used by the first Bind
-
   Playhead current_, previous_;
   float fadeElapsed_ = 0.0f;
   float fadeDuration_ = 0.0f;
@@ -162,9 +192,33 @@ class Animator final : public Component {
   bool fadeFromSnapshot_ = false;  ///< a cross-fade cut into another: fade from the pose as it was
   bool bound_ = false;
   bool fresh_ = true;              ///< the next evaluation shows the state's first frame
+  bool overridesChanged_ = false;  ///< overrides_ changed since last bound (they tell us)
+  /// The last step found no transition to take, none of those it tried waits on time, and no
+  /// parameter has changed since: the next step would find none either, and skips the search.
+  bool settled_ = false;
   bool restartOnEnable_ = false;
   bool warnedNoController_ = false;
   int systemIndex_ = -1;           ///< position in the AnimatorSystem's list, -1 when not in it
+  // Parameters live inside the animator when there are few (a unit has one), so setting one
+  // from game code reads no other memory; a bigger controller's go into extraParams_.
+  static constexpr uint32_t kInlineParams = 4;
+  uint32_t paramCount_ = 0;
+  AnimatorValue inlineParams_[kInlineParams];
+  std::vector<AnimatorValue> extraParams_;
+  AnimatorValue* params() { return paramCount_ <= kInlineParams ? inlineParams_ : extraParams_.data(); }
+  const AnimatorValue* params() const { return paramCount_ <= kInlineParams ? inlineParams_ : extraParams_.data(); }
+  std::vector<StateClip> stateClips_;  ///< per state of running_
+  std::vector<Channel> channels_;
+  std::vector<Slot> slots_;
+  std::vector<float> rest_, pose_, blend_, snapshot_;  ///< per slot, kMaxChannels floats each
+
+  std::shared_ptr<AnimatorOverrideController> overrides_;
+  struct SeededRest {
+    ObjectId target;
+    const AnimatedProperty* property = nullptr;
+    float rest[AnimatedProperties::kMaxChannels] = {};
+  };
+  std::vector<SeededRest> seededRest_;  ///< from the animator this one was copied from, used by the first Bind
 };
 
 }  // namespace engine

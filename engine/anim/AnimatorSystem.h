@@ -1,7 +1,7 @@
 #pragma once
 // Evaluates every enabled animator of a scene once per frame, after LateUpdate and before
 // drawing, so what is drawn is this frame's pose. Animators add and remove themselves as they
-// are enabled and disabled; the list is unordered.
+// are enabled and disabled; the list is unordered, and walked in order.
 
 #include <vector>
 
@@ -22,6 +22,10 @@ class AnimatorSystem final : public SceneSystem {
   void OnLateFrame() override;
 
  private:
+  static void Prefetch(const Animator& a);
+  static void PrefetchBuffers(const Animator& a);
+  static void PrefetchTargets(const Animator& a);
+
   std::vector<Animator*> animators_;
 };
 

@@ -96,7 +96,7 @@ void NPC::PickRunClip() {
 // ---- state and walking ---------------------------------------------------------------------------
 
 void NPC::UpdateState() {
-  if (animatorTransform && animator) animator->SetInteger("State", static_cast<int>(currentState));
+  if (animatorTransform && animator) animator->SetInteger(stateParameter_, static_cast<int>(currentState));
 }
 
 void NPC::LookAtTarget(engine::Transform* lookTarget) {

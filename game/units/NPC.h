@@ -134,4 +134,5 @@ class NPC : public engine::Component {
   engine::Quat axesRotation_ = engine::kIdentityRotation;  ///< what forward_ and right_ were worked out for
   engine::Vec3 forward_{0, 0, 1};
   engine::Vec3 right_{1, 0, 0};
+  engine::AnimatorParameterId stateParameter_{"State"};  ///< set every frame: named once, not looked up each time
 };

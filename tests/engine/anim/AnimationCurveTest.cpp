@@ -62,7 +62,26 @@ TEST(AnimationCurve, EvaluatesHermiteSegmentsAndWrapsOutsideItsKeys) {
       {"looping an infinite time reads the first key", Curve({{0, 4}, {1, 1}}, WrapMode::Loop, WrapMode::Loop), inf, 4.0f},
       {"ping-pong before minus infinity too", Curve({{0, 4}, {1, 1}}, WrapMode::PingPong, WrapMode::Clamp), -inf, 4.0f},
   };
-  for (const Case& c : cases) EXPECT_NEAR(c.curve.Evaluate(c.time), c.expected, 1e-5f) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_NEAR(c.curve.Evaluate(c.time), c.expected, 1e-5f) << c.what;
+    for (int stale : {-1, 0, 1, 2, 40}) {  // a remembered segment from anywhere, or out of range
+      int segment = stale;
+      EXPECT_EQ(c.curve.Evaluate(c.time, segment), c.curve.Evaluate(c.time)) << c.what << ", remembering " << stale;
+    }
+  }
+}
+
+TEST(AnimationCurve, ARememberedSegmentGivesTheSameValuesWhicheverWayTimeMoves) {
+  const AnimationCurve c = Curve({{0, 0, 1.5f, 1.5f}, {0.1f, 0.09f}, {0.13f, 0.5f, 2, 2}, {0.2f, 0, -1.5f, 1.5f}, {0.4f, 1}},
+                                 WrapMode::PingPong, WrapMode::Loop);
+  // Forward by frames (across keys, one key skipped in a step), back, a jump far ahead, and
+  // times past the ends that wrap into another segment.
+  std::vector<float> times;
+  for (float t = -0.5f; t < 1.3f; t += 1.0f / 60) times.push_back(t);
+  for (float t : {0.12f, 0.1f, 0.0999f, 0.13f, 0.05f, 0.39f, 0.4f, 0.0f, 0.21f, 0.101f, -0.3f, 5.17f, 0.14f})
+    times.push_back(t);
+  int segment = -1;
+  for (float t : times) EXPECT_EQ(c.Evaluate(t, segment), c.Evaluate(t)) << "at " << t;
 }
 
 TEST(AnimationCurve, AddKeyKeepsTimeOrder) {
