@@ -20,20 +20,14 @@ void Component::DeclareFields(Fields<Component>& f) { f.Add("enabled", &Componen
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
 const std::string& Component::name() const { return owner_->name(); }
-Scene* Component::sceneOrNull() const { return owner_ ? owner_->scene() : nullptr; }
 
-Scene& Component::scene() const {
-  Scene* s = sceneOrNull();
-  if (!s) {
-    Log::Error(std::string("component ") + Type().name + " of a template object has no scene");
-    std::abort();
-  }
-  return *s;
+void Component::FailNoScene() const {
+  Log::Error(std::string("component ") + Type().name + " of a template object has no scene");
+  std::abort();
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && ownerActive_; }
 
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;

@@ -50,11 +50,14 @@ class Component : public Object {
   ~Component() override;
 
   SceneObject& gameObject() const { return *owner_; }
-  Transform& transform() const;
+  Transform& transform() const { return *transform_; }
   const std::string& name() const;
   /// The scene of the object; only objects of a template (prototypes) have none.
-  Scene& scene() const;
-  Scene* sceneOrNull() const;
+  Scene& scene() const {
+    if (!scene_) FailNoScene();
+    return *scene_;
+  }
+  Scene* sceneOrNull() const { return scene_; }
 
   /// The enabled flag of this component; a disabled component gets no frame hooks but its
   /// sequences go on.
@@ -121,7 +124,13 @@ class Component : public Object {
   friend class Scene;
   friend class SequenceRunner;
 
-  SceneObject* owner_ = nullptr;        ///< set before the component is handed out
+  [[noreturn]] void FailNoScene() const;
+  /// Whether the frame's hooks are due: read by the scene's dispatch from the component alone,
+  /// so that a frame touches only the components it calls, not their objects too.
+  bool runsHooks() const { return started_ && enabled_ && ownerActive_; }
+
+  // The flags first, next to the object's vtable pointer: the dispatch reads both.
+  bool ownerActive_ = true;             ///< the owner's activeInHierarchy, kept in step by it
   bool enabled_ = true;                 ///< designer-set enabled flag
   bool awake_ = false;                  ///< Awake has run
   bool enabledNotified_ = false;        ///< OnEnable ran and OnDisable has not yet
@@ -129,6 +138,14 @@ class Component : public Object {
   bool startQueued_ = false;            ///< waiting in the scene's start queue
   bool destroyed_ = false;              ///< marked for the end-of-frame sweep
   bool dying_ = false;                  ///< inside the sweep: about to be freed, skipped everywhere
+  SceneObject* owner_ = nullptr;        ///< set before the component is handed out
+  // The owner's scene and transform, which never change once it is attached: kept here so that
+  // a component reaches its transform, clock and scene without a look into its object.
+  Scene* scene_ = nullptr;
+  Transform* transform_ = nullptr;
+  /// Order of registration in its scene (0: never registered); the scene's lists are sorted by
+  /// it, which lets a dead component be found in them without looking at the others.
+  uint64_t serial_ = 0;
   std::vector<SequenceState*> sequences_;  ///< running sequences this component owns
 };
 

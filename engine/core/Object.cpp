@@ -3,16 +3,12 @@
 #include <vector>
 
 namespace engine {
-namespace {
 
 // One table for the whole process rather than one per scene: a handle must still answer
 // "gone" after the scene that held its object is itself gone, and templates live outside
 // any scene. Everything that touches it runs on the main thread.
 struct ObjectTable {
-  struct Entry {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-  };
+  using Entry = Object::Slot;
   std::vector<Entry> entries{Entry{}};  // slot 0 stays empty so that {0, 0} is null
   std::vector<uint32_t> freeSlots;
   size_t live = 0;
@@ -25,6 +21,8 @@ struct ObjectTable {
     } else {
       index = static_cast<uint32_t>(entries.size());
       entries.push_back({});
+      Object::slots_ = entries.data();
+      Object::slotCount_ = static_cast<uint32_t>(entries.size());
     }
     entries[index].object = object;
     ++live;
@@ -38,26 +36,18 @@ struct ObjectTable {
     freeSlots.push_back(id.index);
     --live;
   }
-
-  Object* Find(ObjectId id) const {
-    if (id.index == 0 || id.index >= entries.size()) return nullptr;
-    const Entry& e = entries[id.index];
-    return e.generation == id.generation ? e.object : nullptr;
-  }
 };
 
+namespace {
 ObjectTable& Table() {
   static ObjectTable table;
   return table;
 }
-
 }  // namespace
 
 Object::Object() : id_(Table().Add(this)) {}
 
 Object::~Object() { Table().Remove(id_); }
-
-Object* Object::Resolve(ObjectId id) { return Table().Find(id); }
 
 size_t Object::LiveCount() { return Table().live; }
 

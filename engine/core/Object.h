@@ -35,12 +35,30 @@ class Object {
   ObjectId id() const { return id_; }
   virtual const TypeInfo& Type() const = 0;
 
-  /// The live object of an id, or nullptr once it has been destroyed.
-  static Object* Resolve(ObjectId id);
+  /// The live object of an id, or nullptr once it has been destroyed. Every `if (ref)` and
+  /// `ref->` comes here, so it is one bounds check and one slot read, inlined: slot 0 is never
+  /// given out and holds no object, so the null id needs no test of its own.
+  static Object* Resolve(ObjectId id) {
+    if (id.index >= slotCount_) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.generation == id.generation ? s.object : nullptr;
+  }
   /// Number of live objects, for leak checks in tests.
   static size_t LiveCount();
 
+  /// One entry of the object table: the object in the slot, and the generation an id of it must
+  /// carry (bumped when the object goes, so older ids of the slot resolve to nothing).
+  struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+  };
+
  private:
+  friend struct ObjectTable;
+  // The table's storage as Resolve reads it; kept current by the table whenever it grows.
+  static inline Slot* slots_ = nullptr;
+  static inline uint32_t slotCount_ = 0;
+
   ObjectId id_;  ///< assigned at construction, released at destruction
 };
 

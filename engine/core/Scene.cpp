@@ -31,19 +31,21 @@ SceneObject& Scene::NewObject(std::string name, Transform* parent, size_t compon
   SceneObject& obj = *owned;
   obj.serial_ = ++creationSerial_;
   obj.storeIndex_ = objects_.size();
-  byName_[obj.name_].push_back(&obj);
+  obj.nameSerial_ = ++nameSerial_;
+  byName_[obj.name_].Add(&obj, obj.nameSerial_);
   objects_.push_back(std::move(owned));
   if (parent) obj.transform().SetParent(parent, false);
   return obj;
 }
 
 void Scene::Register(Component& c) {
-  for (const TypeInfo* t = &c.Type(); t && t != &Component::StaticType(); t = t->base) byType_[t].push_back(&c);
+  c.serial_ = ++registerSerial_;
+  for (const TypeInfo* t = &c.Type(); t && t != &Component::StaticType(); t = t->base) byType_[t].Add(&c, c.serial_);
   const uint32_t hooks = c.Type().hooks;
-  if (hooks & kHookUpdate) updateList_.push_back(&c);
-  if (hooks & kHookLateUpdate) lateUpdateList_.push_back(&c);
-  if (hooks & kHookFixedUpdate) fixedUpdateList_.push_back(&c);
-  if (hooks & (kHookApplicationPause | kHookApplicationQuit)) appList_.push_back(&c);
+  if (hooks & kHookUpdate) updateList_.Add(&c, c.serial_);
+  if (hooks & kHookLateUpdate) lateUpdateList_.Add(&c, c.serial_);
+  if (hooks & kHookFixedUpdate) fixedUpdateList_.Add(&c, c.serial_);
+  if (hooks & (kHookApplicationPause | kHookApplicationQuit)) appList_.Add(&c, c.serial_);
   if (awakeSuspended_ == 0 && c.owner_->activeInHierarchy()) AwakeAndEnable(c);
 }
 
@@ -118,7 +120,7 @@ SceneObject& Scene::CopyTree(const SceneObject& source, Transform* parent, CopyC
   copy.tag_ = source.tag_;
   copy.layer_ = source.layer_;
   copy.activeSelf_ = source.activeSelf_;
-  copy.activeInHierarchy_ = source.activeSelf_;
+  copy.SetActiveInHierarchy(source.activeSelf_);
   map.emplace_back(&source, &copy);
   map.emplace_back(source.transform_, copy.transform_);
   pairs.emplace_back(source.transform_, copy.transform_);
@@ -152,9 +154,7 @@ SceneObject& Scene::Instantiate(const SceneObject& source, Transform* parent) {
   for (auto& [src, dst] : pairs) dst->OnCopied(*src, ctx);
   for (auto& [src, dst] : pairs) {
     if (&dst->Type() != &Transform::StaticType()) continue;
-    auto* t = static_cast<Transform*>(dst);
-    t->dirty_ = false;
-    t->MarkDirty();
+    static_cast<Transform*>(dst)->Touch(true);
   }
   if (parent) root.transform().SetParent(parent, false);
   root.RefreshActiveInHierarchy(parent ? parent->gameObject().activeInHierarchy() : true);
@@ -177,10 +177,12 @@ SceneObject& Scene::Instantiate(const SceneObject& source, const Vec3& position,
 void Scene::OnRenamed(SceneObject& o, const std::string& oldName) {
   auto it = byName_.find(oldName);
   if (it != byName_.end()) {
-    std::erase(it->second, &o);
+    it->second.Remove(&o, o.nameSerial_);
+    it->second.Close();
     if (it->second.empty()) byName_.erase(it);
   }
-  byName_[o.name_].push_back(&o);
+  o.nameSerial_ = ++nameSerial_;
+  byName_[o.name_].Add(&o, o.nameSerial_);
 }
 
 // ---- destruction ------------------------------------------------------------------------------
@@ -246,7 +248,10 @@ void Scene::DestroyNow(SceneObject& root) {
       sequences_.StopAll(c);  // OnDestroy may have started one
     }
   for (SceneObject* o : tree)
-    for (auto& c : o->components_) c->dying_ = true;
+    for (auto& c : o->components_) {
+      c->dying_ = true;
+      if (c->serial_) deadComponents_.push_back(c.get());
+    }
   needsCompaction_ = true;
 }
 
@@ -256,18 +261,32 @@ void Scene::DestroyComponentNow(Component& c) {
   if (c.awake_) c.OnDestroy();
   sequences_.StopAll(c);
   c.dying_ = true;
+  if (c.serial_) deadComponents_.push_back(&c);
   lostComponents_.push_back(c.owner_);
   needsCompaction_ = true;
 }
 
+void Scene::Unlist(ComponentList& list, const Component& c) {
+  if (list.Remove(&c, c.serial_)) listsWithHoles_.push_back(&list);
+}
+
 void Scene::Compact() {
-  auto dead = [](Component* c) { return c->dying_; };
-  std::erase_if(updateList_, dead);
-  std::erase_if(lateUpdateList_, dead);
-  std::erase_if(fixedUpdateList_, dead);
-  std::erase_if(appList_, dead);
-  std::erase_if(startQueue_, dead);
-  for (auto& [type, list] : byType_) std::erase_if(list, dead);
+  // Each dead component is looked up in the lists its type puts it in; only those lists are
+  // closed up, and no living component is looked at.
+  for (const Component* c : deadComponents_) {
+    for (const TypeInfo* t = &c->Type(); t && t != &Component::StaticType(); t = t->base)
+      if (auto it = byType_.find(t); it != byType_.end()) Unlist(it->second, *c);
+    const uint32_t hooks = c->Type().hooks;
+    if (hooks & kHookUpdate) Unlist(updateList_, *c);
+    if (hooks & kHookLateUpdate) Unlist(lateUpdateList_, *c);
+    if (hooks & kHookFixedUpdate) Unlist(fixedUpdateList_, *c);
+    if (hooks & (kHookApplicationPause | kHookApplicationQuit)) Unlist(appList_, *c);
+  }
+  deadComponents_.clear();
+  for (ComponentList* list : listsWithHoles_) list->Close();
+  listsWithHoles_.clear();
+  // Only components made since the last frame wait here: few, and just touched.
+  std::erase_if(startQueue_, [](Component* c) { return c->dying_; });
 }
 
 void Scene::Sweep() {
@@ -310,13 +329,12 @@ void Scene::Sweep() {
   for (SceneObject* o : lostComponents_)
     if (!o->dying_) std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->dying_; });
   lostComponents_.clear();
-  // Each name's list once, however many of that name died.
+  // Each dead object leaves its name's list; each list is closed up once, however many died.
   nameLists_.clear();
   for (SceneObject* o : doomed)
-    if (auto it = byName_.find(o->name_); it != byName_.end()) nameLists_.push_back(&it->second);
-  std::sort(nameLists_.begin(), nameLists_.end());
-  nameLists_.erase(std::unique(nameLists_.begin(), nameLists_.end()), nameLists_.end());
-  for (std::vector<SceneObject*>* list : nameLists_) std::erase_if(*list, [](SceneObject* o) { return o->dying_; });
+    if (auto it = byName_.find(o->name_); it != byName_.end() && it->second.Remove(o, o->nameSerial_))
+      nameLists_.push_back(&it->second);
+  for (SerialList<SceneObject>* list : nameLists_) list->Close();
   for (SceneObject* o : doomed)
     if (auto it = byName_.find(o->name_); it != byName_.end() && it->second.empty()) byName_.erase(it);
   // Cut every link that touches a dying object, so no destructor follows a freed pointer.
@@ -345,7 +363,7 @@ SceneObject* Scene::Find(std::string_view nameOrPath) const {
   const std::string first(nameOrPath.substr(0, slash));
   auto it = byName_.find(first);
   if (it == byName_.end()) return nullptr;
-  for (SceneObject* o : it->second) {
+  for (SceneObject* o : it->second.items()) {
     if (o->dying_ || o->hidden_) continue;
     if (slash == std::string_view::npos) {
       if (o->activeInHierarchy()) return o;
@@ -361,29 +379,24 @@ SceneObject* Scene::Find(std::string_view nameOrPath) const {
 void Scene::FindAllByName(std::string_view name, std::vector<SceneObject*>& out, bool includeInactive) const {
   auto it = byName_.find(std::string(name));
   if (it == byName_.end()) return;
-  for (SceneObject* o : it->second)
+  for (SceneObject* o : it->second.items())
     if (!o->dying_ && (includeInactive || o->activeInHierarchy())) out.push_back(o);
 }
 
-bool Scene::IsFindable(const Component& c, bool includeInactive) {
-  return !c.dying_ && !c.owner_->hidden_ && (includeInactive || c.owner_->activeInHierarchy());
-}
-
 Component* Scene::FindFirstOfType(const TypeInfo& type, bool includeInactive) const {
-  auto it = byType_.find(&type);
-  if (it == byType_.end()) return nullptr;
-  for (Component* c : it->second)
+  const ComponentList* list = TypeList(type);
+  if (!list) return nullptr;
+  for (Component* c : list->items())
     if (IsFindable(*c, includeInactive)) return c;
   return nullptr;
 }
 
 void Scene::ForEachOfType(const TypeInfo& type, bool includeInactive, const std::function<void(Component&)>& fn) const {
-  auto it = byType_.find(&type);
-  if (it == byType_.end()) return;
-  const std::vector<Component*>& list = it->second;
-  const size_t n = list.size();  // components added by fn are not visited
+  const ComponentList* list = TypeList(type);
+  if (!list) return;
+  const size_t n = list->size();  // components added by fn are not visited
   for (size_t i = 0; i < n; ++i)
-    if (IsFindable(*list[i], includeInactive)) fn(*list[i]);
+    if (IsFindable(*(*list)[i], includeInactive)) fn(*(*list)[i]);
 }
 
 std::vector<SceneObject*> Scene::Roots() const {
@@ -410,13 +423,28 @@ void Scene::RunStarts() {
   }
 }
 
+template <void (Component::*Hook)()>
+void Scene::Dispatch(const ComponentList& list) {
+  // The list may grow while it runs (components added by a hook); those have not started and
+  // are skipped. Nothing leaves it before the sweep.
+  constexpr size_t kAhead = 4;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i + kAhead < list.size()) {
+      // A crowd's components lie all over the heap: fetch the ones to come while this one runs
+      // (its vtable pointer, and its flags just after the Object part, maybe on the next line).
+      const char* next = reinterpret_cast<const char*>(list[i + kAhead]);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 16);
+    }
+    Component* c = list[i];
+    if (c->runsHooks()) (c->*Hook)();
+  }
+}
+
 void Scene::RunFixedStep() {
   time_.inFixedStep = true;
   time_.deltaTime = time_.fixedDeltaTime;
-  for (size_t i = 0; i < fixedUpdateList_.size(); ++i) {
-    Component* c = fixedUpdateList_[i];
-    if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy()) c->FixedUpdate();
-  }
+  Dispatch<&Component::FixedUpdate>(fixedUpdateList_);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFixedStep(time_.fixedDeltaTime);
   time_.inFixedStep = false;
 }
@@ -450,15 +478,9 @@ void Scene::Tick(float dt) {
   }
   time_.deltaTime = scaled;
 
-  for (size_t i = 0; i < updateList_.size(); ++i) {
-    Component* c = updateList_[i];
-    if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy()) c->Update();
-  }
+  Dispatch<&Component::Update>(updateList_);
   sequences_.ResumeFrame();
-  for (size_t i = 0; i < lateUpdateList_.size(); ++i) {
-    Component* c = lateUpdateList_[i];
-    if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy()) c->LateUpdate();
-  }
+  Dispatch<&Component::LateUpdate>(lateUpdateList_);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnLateFrame();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnDraw();
   sequences_.ResumeEndOfFrame();

@@ -27,6 +27,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SerialList.h"
 #include "engine/core/SequenceRunner.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -104,7 +105,13 @@ class Scene {
   /// Visits components of type T without allocating.
   template <class T, class Fn>
   void ForEachObjectOfType(Fn&& fn, bool includeInactive = false) const {
-    ForEachOfType(T::StaticType(), includeInactive, [&](Component& c) { fn(static_cast<T&>(c)); });
+    const ComponentList* list = TypeList(T::StaticType());
+    if (!list) return;
+    const size_t n = list->size();  // components added by fn are not visited
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = (*list)[i];
+      if (IsFindable(*c, includeInactive)) fn(static_cast<T&>(*c));
+    }
   }
   Component* FindFirstOfType(const TypeInfo& type, bool includeInactive) const;
   void ForEachOfType(const TypeInfo& type, bool includeInactive, const std::function<void(Component&)>& fn) const;
@@ -200,7 +207,16 @@ class Scene {
   void DestroyNow(SceneObject& root);
   void DestroyComponentNow(Component& c);
   void Compact();
-  static bool IsFindable(const Component& c, bool includeInactive);
+  void Unlist(ComponentList& list, const Component& c);
+  const ComponentList* TypeList(const TypeInfo& type) const {
+    auto it = byType_.find(&type);
+    return it == byType_.end() ? nullptr : &it->second;
+  }
+  static bool IsFindable(const Component& c, bool includeInactive) {
+    return !c.dying_ && !c.owner_->hidden() && (includeInactive || c.ownerActive_);
+  }
+  template <void (Component::*Hook)()>
+  static void Dispatch(const ComponentList& list);
 
   SceneOptions options_;
   Time time_;
@@ -211,9 +227,13 @@ class Scene {
   int awakeSuspended_ = 0;       ///< > 0 while Instantiate builds a copy: hooks wait for the whole tree
 
   std::vector<std::unique_ptr<SceneObject>> objects_;  ///< owner; order changes on removal
-  std::unordered_map<std::string, std::vector<SceneObject*>> byName_;  ///< creation order per name
-  std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;  ///< every base type too
-  std::vector<Component*> updateList_, lateUpdateList_, fixedUpdateList_, appList_;
+  std::unordered_map<std::string, SerialList<SceneObject>> byName_;  ///< per name, in the order named
+  uint64_t nameSerial_ = 0;  ///< last serial given to an object joining a name's list
+  std::unordered_map<const TypeInfo*, ComponentList> byType_;  ///< every base type too
+  ComponentList updateList_, lateUpdateList_, fixedUpdateList_, appList_;
+  uint64_t registerSerial_ = 0;                ///< last serial given to a registered component
+  std::vector<Component*> deadComponents_;     ///< registered components freed by this sweep
+  std::vector<ComponentList*> listsWithHoles_;  ///< lists Compact left holes in
   std::vector<Component*> startQueue_;
   std::vector<Component*> starting_;  ///< the start queue being run
   std::vector<ObjectId> destroyQueue_;
@@ -226,7 +246,7 @@ class Scene {
   bool needsCompaction_ = false;
   std::vector<SceneObject*> dyingObjects_;    ///< destroyed this frame, freed by the sweep
   std::vector<SceneObject*> lostComponents_;  ///< owners of components destroyed on their own
-  std::vector<std::vector<SceneObject*>*> nameLists_;  ///< reused by the sweep
+  std::vector<SerialList<SceneObject>*> nameLists_;  ///< name lists the sweep left holes in
   std::vector<std::unique_ptr<std::vector<SceneObject*>>> trees_;  ///< TreeBuffer's, by depth
   size_t treeDepth_ = 0;
   std::vector<std::unique_ptr<CopyBuffers>> copies_;  ///< Instantiate's, by depth

@@ -21,6 +21,9 @@ SceneObject::SceneObject(Scene* scene, std::string name, size_t componentSlots) 
   components_.reserve(componentSlots);
   auto transform = std::make_unique<Transform>();
   transform->owner_ = this;
+  transform->scene_ = scene;
+  transform->transform_ = transform.get();
+  transform->ownerActive_ = activeInHierarchy_;
   transform->awake_ = true;  // the transform has no behaviour; it is never queued for hooks
   transform->started_ = true;
   transform_ = transform.get();
@@ -91,8 +94,13 @@ void SceneObject::SetActive(bool active) {
   if (scene_ && wasActive != activeInHierarchy_) scene_->OnActiveChanged(*this, wasActive);
 }
 
+void SceneObject::SetActiveInHierarchy(bool value) {
+  activeInHierarchy_ = value;
+  for (const auto& c : components_) c->ownerActive_ = value;
+}
+
 void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
-  activeInHierarchy_ = parentActive && activeSelf_;
+  SetActiveInHierarchy(parentActive && activeSelf_);
   for (Transform* child : transform_->children()) child->gameObject().RefreshActiveInHierarchy(activeInHierarchy_);
 }
 
@@ -114,6 +122,9 @@ Component* SceneObject::AddComponent(const TypeInfo& type) {
 void SceneObject::AttachComponent(std::unique_ptr<Component> component, const TypeInfo& /*type*/) {
   Component& c = *component;
   c.owner_ = this;
+  c.scene_ = scene_;
+  c.transform_ = transform_;
+  c.ownerActive_ = activeInHierarchy_;
   components_.push_back(std::move(component));
   if (scene_) scene_->Register(c);
 }

@@ -85,6 +85,8 @@ class SceneObject final : public Object {
   SceneObject(Scene* scene, std::string name, size_t componentSlots = 1);
   void AttachComponent(std::unique_ptr<Component> component, const TypeInfo& type);
   void RefreshActiveInHierarchy(bool parentActive);
+  /// The one place activeInHierarchy_ changes: its components keep a copy for the frame's dispatch.
+  void SetActiveInHierarchy(bool value);
 
   Scene* scene_ = nullptr;            ///< owner; nullptr for prototypes
   std::string name_;                  ///< as set, also indexed by the scene
@@ -97,6 +99,7 @@ class SceneObject final : public Object {
   bool destroyed_ = false;            ///< Destroy was called
   bool dying_ = false;                ///< inside the sweep: about to be freed
   uint64_t serial_ = 0;               ///< creation order within the scene
+  uint64_t nameSerial_ = 0;           ///< its place in the scene's list of its name
   size_t storeIndex_ = 0;             ///< position in the owning store, for O(1) removal
   Transform* transform_ = nullptr;    ///< == components_[0]
   std::vector<std::unique_ptr<Component>> components_;

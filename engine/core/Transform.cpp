@@ -30,57 +30,100 @@ Transform::~Transform() {
 
 void Transform::OnValidate() {
   localRotation_ = glm::normalize(localRotation_);
-  dirty_ = false;  // force the walk: children may be clean
-  MarkDirty();
+  Touch(true);
 }
 
-void Transform::MarkDirty() {
-  if (dirty_) return;
-  dirty_ = true;
+void Transform::Touch(bool rotation) {
   ++version_;
-  if (childrenDirty_) return;
-  for (Transform* child : children_) child->MarkDirty();
+  dirty_ = true;
+  positionDirty_ = true;
+  if (rotation) rotationDirty_ = true;
+  MarkChildrenDirty(rotation);
+}
+
+void Transform::MarkDirty(bool rotation) {
+  // Already stale in all this change affects, and so is everything below; otherwise something
+  // read since the last change is out of date now.
+  if (dirty_ && positionDirty_ && (!rotation || rotationDirty_)) return;
+  ++version_;
+  dirty_ = true;
+  positionDirty_ = true;
+  if (rotation) rotationDirty_ = true;
+  MarkChildrenDirty(rotation);
+}
+
+void Transform::MarkChildrenDirty(bool rotation) {
+  if (childrenDirty_ && (!rotation || childrenRotationDirty_)) return;
+  for (Transform* child : children_) child->MarkDirty(rotation);
   childrenDirty_ = true;
+  if (rotation) childrenRotationDirty_ = true;
 }
 
 void Transform::UpdateWorld() const {
   if (!dirty_) return;
   Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                glm::scale(Mat4(1.0f), localScale_);
+  const bool plain = localRotation_ == kIdentityRotation && localScale_ == Vectors::one;
   if (parent_) {
     parent_->UpdateWorld();
     world_ = parent_->world_ * local;
-    worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    translationOnly_ = plain && parent_->translationOnly_;
+    parent_->childrenDirty_ = false;
   } else {
     world_ = local;
+    translationOnly_ = plain;
+  }
+  worldPosition_ = Vec3(world_[3]);
+  dirty_ = false;
+  positionDirty_ = false;
+}
+
+void Transform::UpdatePosition() const {
+  if (!positionDirty_) return;
+  if (dirty_ && parent_) {
+    // The last column of parent * local, as the matrix product computes it (the local matrix's
+    // last column is the local position and 1), without building the rest of either matrix.
+    parent_->UpdateWorld();
+    const Mat4& p = parent_->world_;
+    worldPosition_ = Vec3(p[0] * localPosition_.x + p[1] * localPosition_.y + p[2] * localPosition_.z + p[3] * 1.0f);
+    parent_->childrenDirty_ = false;
+    positionDirty_ = false;
+    return;
+  }
+  UpdateWorld();
+}
+
+void Transform::UpdateRotation() const {
+  if (!rotationDirty_) return;
+  if (parent_) {
+    parent_->UpdateRotation();
+    worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    parent_->childrenRotationDirty_ = false;
+  } else {
     worldRotation_ = localRotation_;
   }
-  dirty_ = false;
-  if (parent_) parent_->childrenDirty_ = false;
+  rotationDirty_ = false;
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
   localPosition_ = p;
-  dirty_ = false;  // force the walk: children may be clean
-  MarkDirty();
+  Touch(false);
 }
 
 void Transform::SetLocalRotation(const Quat& q) {
   localRotation_ = glm::normalize(q);
-  dirty_ = false;
-  MarkDirty();
+  Touch(true);
 }
 
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
-  dirty_ = false;
-  MarkDirty();
+  Touch(false);
 }
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
-  UpdateWorld();
-  return Vec3(world_[3]);
+  UpdatePosition();
+  return worldPosition_;
 }
 
 void Transform::SetPosition(const Vec3& p) {
@@ -88,12 +131,16 @@ void Transform::SetPosition(const Vec3& p) {
     SetLocalPosition(p);
     return;
   }
-  SetLocalPosition(Vec3(glm::inverse(parent_->localToWorldMatrix()) * Vec4(p, 1.0f)));
+  const Mat4& parentWorld = parent_->localToWorldMatrix();
+  // Units stand under containers that neither turn nor scale; the inverse of such a matrix
+  // moves a point by the opposite translation, and a subtraction gives that same result.
+  if (parent_->translationOnly_) SetLocalPosition(p - Vec3(parentWorld[3]));
+  else SetLocalPosition(Vec3(glm::inverse(parentWorld) * Vec4(p, 1.0f)));
 }
 
 Quat Transform::rotation() const {
   if (!parent_) return localRotation_;
-  UpdateWorld();
+  UpdateRotation();
   return worldRotation_;
 }
 
@@ -186,8 +233,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
       localPosition_ = worldPos;
     }
   }
-  dirty_ = false;
-  MarkDirty();
+  Touch(true);
   SceneObject& self = gameObject();
   const bool wasActive = self.activeInHierarchy();
   self.RefreshActiveInHierarchy(parent_ ? parent_->gameObject().activeInHierarchy() : true);

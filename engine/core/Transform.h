@@ -88,23 +88,42 @@ class Transform final : public Component {
  private:
   friend class SceneObject;
   friend class Scene;
-  void MarkDirty();
+  /// One of this transform's own local values was set: its version grows and its world values,
+  /// and those of everything below it, are stale (the rotation too when `rotation`).
+  void Touch(bool rotation);
+  /// A parent's placement changed: as Touch, but the version grows only if a value that change
+  /// affects was read since the last one.
+  void MarkDirty(bool rotation);
+  void MarkChildrenDirty(bool rotation);
   void UpdateWorld() const;
+  void UpdateRotation() const;
+  void UpdatePosition() const;
 
+  // What a moving unit reads and writes each frame first, close together; the matrix last.
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
-  Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
-
-  mutable Mat4 world_{1.0f};           ///< local-to-world, valid when !dirty_
-  mutable Quat worldRotation_{1, 0, 0, 0};
-  mutable bool dirty_ = true;           ///< invariant: a dirty transform has only dirty descendants
+  uint64_t version_ = 1;
+  mutable Quat worldRotation_{1, 0, 0, 0};  ///< valid when !rotationDirty_
+  mutable Vec3 worldPosition_{0, 0, 0};     ///< valid when !positionDirty_; roots read localPosition_
+  /// World matrix, position and rotation stale. Invariants: a transform with a stale matrix has
+  /// only descendants whose matrix and position are stale, and one with a stale rotation only
+  /// descendants with stale rotations. The position alone can be brought up to date from the
+  /// parent's matrix; a moved position leaves the rotations as they are.
+  mutable bool dirty_ = true;
+  mutable bool positionDirty_ = true;
+  mutable bool rotationDirty_ = true;
   /// Every child is dirty (so every descendant is): marking this one dirty again need not visit
   /// them. Cleared when a child's world values are rebuilt. A unit moved every frame then
   /// touches its own transform only, not its model's.
   mutable bool childrenDirty_ = false;
-  uint64_t version_ = 1;
+  mutable bool childrenRotationDirty_ = false;
+  /// The world matrix is a translation alone (no rotation or scale here or above): a world
+  /// position then turns into a local one by a subtraction, with the matrix inverse's own result.
+  mutable bool translationOnly_ = true;
+  Vec3 localScale_{1, 1, 1};
+  std::vector<Transform*> children_;
+  mutable Mat4 world_{1.0f};  ///< local-to-world, valid when !dirty_
 };
 
 }  // namespace engine

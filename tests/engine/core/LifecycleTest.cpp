@@ -293,3 +293,125 @@ TEST(Instantiate, TheCopyWakesWhenCompleteAndStartsInTheNextFrame) {
   EXPECT_EQ(probe->starts, 1);
   EXPECT_EQ(protoProbe.starts, 0);
 }
+
+TEST(Destruction, AHandleToAFreedSlotStaysNullWhenTheSlotIsReused) {
+  SceneFixture f;
+  SceneObject& first = f.scene.CreateObject("first");
+  Ref<SceneObject> stale(first);
+  const ObjectId old = first.id();
+  f.scene.Destroy(first);
+  f.Frames(1);
+  // The freed slots are handed out again: the newest object takes the old object's slot.
+  std::vector<Ref<SceneObject>> fresh;
+  bool reused = false;
+  for (int i = 0; i < 4 && !reused; ++i) {
+    SceneObject& o = f.scene.CreateObject("fresh");
+    fresh.emplace_back(o);
+    reused = o.id().index == old.index;
+  }
+  ASSERT_TRUE(reused) << "the test needs the slot to be reused";
+  EXPECT_FALSE(stale);
+  EXPECT_EQ(stale.get(), nullptr);
+  EXPECT_EQ(Object::Resolve(old), nullptr);
+  EXPECT_TRUE(fresh.back()) << "the slot's new object is found by its own handle";
+  EXPECT_FALSE(Ref<SceneObject>{}) << "the null handle";
+}
+
+TEST(Destruction, TheSurvivorsKeepTheirOrderInEveryListAfterDeathsAnywhere) {
+  // Deaths at the front, in the middle and at the end of the frame and type lists, of whole
+  // objects and of single components, and of a derived type listed under its base too.
+  CallLog log;  // outlives the scene, whose teardown still reports OnDisable/OnDestroy
+  SceneFixture f;
+  std::vector<Spy*> spies;
+  for (int i = 0; i < 8; ++i) {
+    SceneObject& o = f.scene.CreateObject("s" + std::to_string(i));
+    Spy& spy = i % 3 == 1 ? o.AddComponent<SpyChild>() : o.AddComponent<Spy>();
+    spy.log = &log;
+    spies.push_back(&spy);
+  }
+  f.Frames(1);
+  const auto updated = [&] {
+    std::vector<std::string> order;
+    for (const std::string& line : log.lines)
+      if (line.ends_with(":Update")) order.push_back(line.substr(0, line.find(':')));
+    return order;
+  };
+  f.scene.Destroy(spies[0]->gameObject());
+  f.scene.Destroy(*spies[4]);  // the component alone; its object stays
+  f.scene.Destroy(spies[7]->gameObject());
+  f.Frames(1);
+  log.lines.clear();
+  f.Frames(1);
+  EXPECT_EQ(updated(), (std::vector<std::string>{"s1", "s2", "s3", "s5", "s6"}));
+  EXPECT_EQ(f.scene.FindObjectsOfType<Spy>(), (std::vector<Spy*>{spies[1], spies[2], spies[3], spies[5], spies[6]}));
+  EXPECT_EQ(f.scene.FindObjectsOfType<SpyChild>().size(), 1u) << "s1 only: s4 and s7 are gone";
+  // A newcomer joins at the end, then a second round of deaths closes the lists up again.
+  Spy& late = AddSpy(f.scene, log, "late");
+  f.scene.Destroy(spies[2]->gameObject());
+  f.scene.Destroy(spies[3]->gameObject());
+  f.Frames(1);
+  log.lines.clear();
+  f.Frames(1);
+  EXPECT_EQ(updated(), (std::vector<std::string>{"s1", "s5", "s6", "late"}));
+  EXPECT_EQ(f.scene.FindObjectsOfType<Spy>().back(), &late);
+}
+
+TEST(Lifecycle, FrameHooksFollowTheActiveStateOfEveryParent) {
+  CallLog log;  // outlives the scene, whose teardown still reports OnDisable/OnDestroy
+  SceneFixture f;
+  SceneObject& root = f.scene.CreateObject("root");
+  SceneObject& mid = f.scene.CreateObject("mid", &root.transform());
+  AddSpy(f.scene, log, "leaf", &mid.transform());
+  f.Frames(1);
+  struct Step {
+    SceneObject* object;
+    bool active;
+    bool leafUpdates;
+  };
+  const Step steps[] = {
+      {&root, false, false}, {&mid, false, false},  // both off
+      {&root, true, false},                          // its parent is still off
+      {&mid, true, true},    {&mid, false, false}, {&mid, true, true},
+  };
+  for (const Step& s : steps) {
+    s.object->SetActive(s.active);
+    log.lines.clear();
+    f.Frames(1);
+    EXPECT_EQ(log.Count("leaf:Update"), s.leafUpdates ? 1 : 0) << s.object->name() << " set to " << s.active;
+    EXPECT_EQ(f.scene.FindObjectsOfType<Spy>().size(), s.leafUpdates ? 1u : 0u);
+  }
+  // Re-parented under an inactive object, it stops; back at the root, it runs again.
+  Transform& leaf = f.scene.Find("root/mid/leaf")->transform();
+  SceneObject& off = f.scene.CreateObject("off");
+  off.SetActive(false);
+  leaf.SetParent(&off.transform());
+  log.lines.clear();
+  f.Frames(1);
+  EXPECT_EQ(log.Count("leaf:Update"), 0);
+  leaf.SetParent(nullptr);
+  log.lines.clear();
+  f.Frames(1);
+  EXPECT_EQ(log.Count("leaf:Update"), 1);
+}
+
+TEST(Finding, ObjectsOfOneNameKeepTheirOrderThroughDeathsAndRenames) {
+  SceneFixture f;
+  std::vector<SceneObject*> guys;
+  for (int i = 0; i < 6; ++i) guys.push_back(&f.scene.CreateObject("Guy"));
+  const auto all = [&] {
+    std::vector<SceneObject*> out;
+    f.scene.FindAllByName("Guy", out);
+    return out;
+  };
+  f.scene.Destroy(*guys[0]);
+  f.scene.Destroy(*guys[3]);
+  guys[1]->SetName("Giant");
+  f.Frames(1);
+  EXPECT_EQ(all(), (std::vector<SceneObject*>{guys[2], guys[4], guys[5]}));
+  guys[1]->SetName("Guy");  // joins at the end, as a newly named object does
+  f.scene.Destroy(*guys[5]);
+  f.Frames(1);
+  EXPECT_EQ(all(), (std::vector<SceneObject*>{guys[2], guys[4], guys[1]}));
+  EXPECT_EQ(f.scene.Find("Guy"), guys[2]);
+  EXPECT_EQ(f.scene.Find("Giant"), nullptr) << "no object keeps a name it left";
+}

@@ -161,3 +161,65 @@ TEST(Transform, DescendantsReadAtDifferentTimesFollowEveryMove) {
   root.SetPosition({1, 0, 0});
   ExpectNear(hat.position(), {1, 2, 0}, "a new child after a move");
 }
+
+TEST(Transform, RotationsReadAtDifferentTimesFollowEveryTurnAndNotTheMoves) {
+  // Moves and turns of a parent interleaved with reads of its descendants' rotations, forward
+  // and position: a move must leave the rotations valid and a turn must reach every one.
+  SceneFixture f;
+  Transform& root = f.scene.CreateObject("root").transform();
+  Transform& model = f.scene.CreateObject("model", &root).transform();
+  Transform& mesh = f.scene.CreateObject("mesh", &model).transform();
+  mesh.SetLocalPosition({0, 0, 1});
+  model.SetLocalEulerAngles({0, 90, 0});
+  ExpectNear(mesh.forward(), {1, 0, 0}, "the model's own turn");
+  root.SetPosition({5, 0, 0});
+  ExpectNear(mesh.forward(), {1, 0, 0}, "a move does not turn");
+  root.SetEulerAngles({0, 90, 0});
+  ExpectNear(mesh.forward(), {0, 0, -1}, "a turn after a move, no matrix read in between");
+  ExpectNear(mesh.position(), {5, 0, -1});
+  root.SetPosition({0, 0, 0});
+  ExpectNear(model.forward(), {0, 0, -1}, "the model, after its parent turned then moved");
+  ExpectNear(mesh.forward(), {0, 0, -1}, "the mesh, unread since");
+  ExpectNear(mesh.position(), {0, 0, -1});
+  root.SetEulerAngles({0, 0, 0});
+  (void)model.position();  // the matrices rebuilt, the rotations not yet read
+  ExpectNear(mesh.forward(), {1, 0, 0}, "a turn seen through rebuilt matrices");
+  mesh.SetParent(&root);
+  ExpectNear(mesh.forward(), {1, 0, 0}, "a re-parented child keeps its world rotation");
+  root.SetRotation(EulerToQuat({0, 180, 0}));
+  ExpectNear(mesh.forward(), {-1, 0, 0});
+}
+
+TEST(Transform, SetPositionUnderMovedContainersIsTheMatrixInverseExactly) {
+  // Containers that only translate take a shortcut; it must agree with the general inverse to
+  // the bit, or units under them would drift from where physics puts them. A container that
+  // starts to turn or scale must leave the shortcut.
+  SceneFixture f;
+  Transform& hub = f.scene.CreateObject("hub").transform();
+  Transform& inner = f.scene.CreateObject("inner", &hub).transform();
+  Transform& unit = f.scene.CreateObject("unit", &inner).transform();
+  Random random(17);
+  for (int i = 0; i < 200; ++i) {
+    hub.SetPosition({random.Range(-500.0f, 500.0f), random.Range(-5.0f, 5.0f), random.Range(-500.0f, 500.0f)});
+    inner.SetLocalPosition({random.Range(-50.0f, 50.0f), random.Range(-1.0f, 1.0f), random.Range(-50.0f, 50.0f)});
+    const Vec3 p{random.Range(-600.0f, 600.0f), random.Range(-6.0f, 6.0f), random.Range(-600.0f, 600.0f)};
+    unit.SetPosition(p);
+    const Vec3 expected = Vec3(glm::inverse(inner.localToWorldMatrix()) * Vec4(p, 1.0f));
+    ASSERT_EQ(unit.localPosition(), expected) << "round " << i;
+  }
+  struct Case {
+    const char* what;
+    Quat rotation;
+    Vec3 scale;
+  };
+  const Case cases[] = {{"turned", EulerToQuat({0, 90, 0}), {1, 1, 1}}, {"scaled", kIdentityRotation, {2, 2, 2}}};
+  for (const Case& c : cases) {
+    hub.SetPosition({10, 0, 0});
+    hub.SetRotation(c.rotation);
+    hub.SetLocalScale(c.scale);
+    unit.SetPosition({10, 0, 4});
+    ExpectNear(unit.position(), {10, 0, 4}, c.what);
+    hub.SetRotation(kIdentityRotation);
+    hub.SetLocalScale({1, 1, 1});
+  }
+}
