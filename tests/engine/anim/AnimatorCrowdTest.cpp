@@ -121,7 +121,7 @@ struct Model {
             if (t.channel < 0 || t.channel == k) animated |= 1u << (t.property * 3 + k);
         }
   }
-  bool Holds(const AnimatorTransition& t, float before, float after) const {
+  bool Holds(const AnimatorTransition& t, float after) const {
     if (t.exitTime && after < *t.exitTime) return false;  // (the machine's exit times are on clips that do not loop)
     for (const AnimatorCondition& cond : t.conditions) {
       const bool ok = cond.mode == ConditionMode::Trigger ? triggers.count(cond.parameter) && triggers.at(cond.parameter)
@@ -156,7 +156,6 @@ struct Model {
     }
   }
   void Step(float dt) {
-    const float before = Normalized(cur, curTime);
     curTime = std::max(0.0f, curTime + dt * c->states[cur].speed);
     if (fading) {
       if (!fromSnapshot) prevTime = std::max(0.0f, prevTime + dt * c->states[prev].speed);
@@ -166,14 +165,14 @@ struct Model {
     const float after = Normalized(cur, curTime);
     bool started = false;
     for (const AnimatorTransition& t : c->transitions)
-      if (t.from < 0 && (t.to != cur || t.toSelf) && Holds(t, before, after)) {
+      if (t.from < 0 && (t.to != cur || t.toSelf) && Holds(t, after)) {
         Start(t);
         started = true;
         break;
       }
     if (!started && !fading)
       for (const AnimatorTransition& t : c->transitions)
-        if (t.from == cur && Holds(t, before, after)) {
+        if (t.from == cur && Holds(t, after)) {
           Start(t);
           break;
         }
