@@ -65,23 +65,6 @@ int ReduceContacts(btPersistentManifold& manifold, const btContactSolverInfo& in
   return removed;
 }
 
-void ReducingSolver::convertBodies(btCollisionObject** bodies, int count, const btContactSolverInfo& info) {
-  // Bullet works out each body's gyroscopic impulse from its spin (a few rotations and a 3x3
-  // solve), and for a body that does not spin it comes out exactly zero: such bodies skip it.
-  still_.resize(0);
-  if (reduce_)
-    for (int i = 0; i < count; ++i) {
-      btRigidBody* rb = btRigidBody::upcast(bodies[i]);
-      if (rb && rb->getInvMass() != 0 && (rb->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) &&
-          rb->getAngularVelocity().isZero()) {
-        rb->setFlags(rb->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
-        still_.push_back(rb);
-      }
-    }
-  btSequentialImpulseConstraintSolver::convertBodies(bodies, count, info);
-  for (int i = 0; i < still_.size(); ++i) still_[i]->setFlags(still_[i]->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
-}
-
 void ReducingSolver::convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) {
   // One pass: each manifold is reduced while it is in cache for its conversion.
   for (int i = 0; i < count; ++i) {

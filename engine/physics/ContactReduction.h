@@ -25,25 +25,22 @@ bool MovesWithoutTurning(const btCollisionObject& body);
 /// Returns how many points went.
 int ReduceContacts(btPersistentManifold& manifold, const btContactSolverInfo& info);
 
-/// Bullet's sequential-impulse solver, reducing each manifold as it turns it into rows, and
-/// skipping the gyroscopic term of bodies that do not spin (it is zero for them).
+/// Bullet's sequential-impulse solver, reducing each manifold as it turns it into rows.
 class ReducingSolver final : public btSequentialImpulseConstraintSolver {
  public:
-  /// Off, the solver is Bullet's own, shortcuts and all (for comparing the two).
+  /// Off, the solver is Bullet's own (for comparing the two).
   void SetReduction(bool on) { reduce_ = on; }
   /// Contact rows the solver has built, and points it merged away, since it was made.
   int64_t contactRows() const { return rows_; }
   int64_t pointsMerged() const { return merged_; }
 
  protected:
-  void convertBodies(btCollisionObject** bodies, int count, const btContactSolverInfo& info) override;
   void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override;
 
  private:
   bool reduce_ = true;
   int64_t rows_ = 0;
   int64_t merged_ = 0;
-  btAlignedObjectArray<btRigidBody*> still_;  ///< whose gyroscopic flag is off for one conversion
 };
 
 }  // namespace engine::detail
