@@ -6,6 +6,13 @@
 // each of them on every step only for the pair filter to turn it away, so a crowd three times as
 // dense cost several times as much per unit. Every pair that can make a contact or a trigger
 // event is still found: a crowd pair is one the filter refuses anyway.
+//
+// Nearly every box overlap found for a crowd body is a pair it already has (the road under it,
+// found again each time it leaves its padded box), and Bullet finds out by a trip through the
+// pair filter and the pair cache's hash table. A crowd body therefore remembers the world bodies
+// it has pairs with: an overlap with one of them is known at once, and a unit leaving the world
+// finds its pairs without a walk through every pair. Pairs are added and removed exactly as
+// before and in the same order, so the simulation is unchanged.
 // Internal to the physics world.
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -20,7 +27,13 @@ namespace engine::detail {
 
 class CrowdBroadphase final : public btDbvtBroadphase {
  public:
-  CrowdBroadphase();
+  /// The most world bodies a crowd body keeps a record of its pairs with.
+  static constexpr int kMaxListedPartners = 6;
+
+  /// `listedPartners` (0 to kMaxListedPartners): how many of its partners a crowd body
+  /// remembers. A body with more pairs than it lists asks Bullet's filter and pair cache about
+  /// each overlap, as every body does with 0.
+  explicit CrowdBroadphase(int listedPartners = kMaxListedPartners);
   ~CrowdBroadphase() override;
 
   /// Layers (one bit each) whose solid bodies join the crowd: no two of them may make contact.
