@@ -185,9 +185,10 @@ uint32_t CrowdLayersOf(const LayerMatrix& matrix) {
   return crowd;
 }
 
-CrowdBroadphase::CrowdBroadphase(int listedPartners)
+CrowdBroadphase::CrowdBroadphase(int listedPartners, int flatWorld)
     : btDbvtBroadphase(new(btAlignedAlloc(sizeof(CrowdPairCache), 16))
-                           CrowdPairCache(std::clamp(listedPartners, 0, kMaxListedPartners))) {
+                           CrowdPairCache(std::clamp(listedPartners, 0, kMaxListedPartners))),
+      flatWorld_(std::clamp(flatWorld, 0, kMaxFlatWorld)) {
   m_releasepaircache = true;  // made here, gone with the base
 }
 
@@ -212,6 +213,47 @@ void CrowdBroadphase::PairWith(btDbvt& tree, const btDbvtNode* leaf) {
   tree.collideTTpersistentStack(tree.m_root, leaf, adder);
 }
 
+void CrowdBroadphase::ListWorld() {
+  worldListed_ = true;
+  worldFlat_ = false;
+  worldLeaves_.resize(0);
+  if (m_sets[DYNAMIC_SET].m_leaves + m_sets[FIXED_SET].m_leaves > flatWorld_) return;
+  for (const btDbvt* tree : {&m_sets[DYNAMIC_SET], &m_sets[FIXED_SET]}) {
+    if (!tree->m_root) continue;
+    // A walk takes a node's second child before its first.
+    stack_.resize(0);
+    stack_.push_back(tree->m_root);
+    while (stack_.size() > 0) {
+      const btDbvtNode* node = stack_[stack_.size() - 1];
+      stack_.pop_back();
+      if (node->isinternal()) {
+        stack_.push_back(node->childs[0]);
+        stack_.push_back(node->childs[1]);
+        continue;
+      }
+      for (const btDbvtNode* above = node->parent; above; above = above->parent)
+        if (!above->volume.Contain(node->volume)) return;  // a walk could miss it: walk, then
+      worldLeaves_.push_back(node);
+    }
+  }
+  worldFlat_ = true;
+}
+
+void CrowdBroadphase::PairWithWorld(const btDbvtNode* leaf) {
+  if (!worldListed_) ListWorld();
+  if (!worldFlat_) {
+    PairWith(m_sets[DYNAMIC_SET], leaf);
+    PairWith(m_sets[FIXED_SET], leaf);
+    return;
+  }
+  PairAdder adder;
+  adder.cache = m_paircache;
+  adder.proxy = static_cast<btDbvtProxy*>(leaf->data);
+  adder.newPairs = &m_newpairs;
+  for (int i = 0; i < worldLeaves_.size(); ++i)
+    if (Intersect(worldLeaves_[i]->volume, leaf->volume)) adder.Process(worldLeaves_[i], leaf);
+}
+
 btBroadphaseProxy* CrowdBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                                 void* userPtr, int collisionFilterGroup, int collisionFilterMask,
                                                 btDispatcher* dispatcher) {
@@ -219,6 +261,7 @@ btBroadphaseProxy* CrowdBroadphase::createProxy(const btVector3& aabbMin, const 
   if (!JoinsCrowd(&probe)) {
     auto* proxy = static_cast<btDbvtProxy*>(
         btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup, collisionFilterMask, dispatcher));
+    worldListed_ = false;
     PairWith(crowd_, proxy->leaf);
     return proxy;
   }
@@ -228,14 +271,14 @@ btBroadphaseProxy* CrowdBroadphase::createProxy(const btVector3& aabbMin, const 
   proxy->stage = kCrowdStage;  // in no stage list of the base: those are for the rest of the world
   proxy->leaf = crowd_.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
   proxy->Hold();
-  PairWith(m_sets[DYNAMIC_SET], proxy->leaf);
-  PairWith(m_sets[FIXED_SET], proxy->leaf);
+  PairWithWorld(proxy->leaf);
   return proxy;
 }
 
 void CrowdBroadphase::destroyProxy(btBroadphaseProxy* absproxy, btDispatcher* dispatcher) {
   if (!IsCrowdProxy(absproxy)) {
     btDbvtBroadphase::destroyProxy(absproxy, dispatcher);
+    worldListed_ = false;
     return;
   }
   auto* proxy = static_cast<CrowdProxy*>(absproxy);
@@ -254,8 +297,10 @@ void CrowdBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
     const btDbvtNode* leafBefore = proxy->leaf;
     const btVector3 minBefore = proxy->leaf->volume.Mins(), maxBefore = proxy->leaf->volume.Maxs();
     btDbvtBroadphase::setAabb(absproxy, aabbMin, aabbMax, dispatcher);
-    if (proxy->leaf != leafBefore || proxy->leaf->volume.Mins() != minBefore || proxy->leaf->volume.Maxs() != maxBefore)
+    if (proxy->leaf != leafBefore || proxy->leaf->volume.Mins() != minBefore || proxy->leaf->volume.Maxs() != maxBefore) {
+      worldListed_ = false;  // the leaf moved in its tree, or to the other tree
       PairWith(crowd_, proxy->leaf);
+    }
     return;
   }
   // The base's own rule for a moving body: a padded box, stretched the way it moves, refitted
@@ -286,8 +331,7 @@ void CrowdBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
   proxy->m_aabbMax = aabbMax;
   if (!refitted) return;
   m_needcleanup = true;
-  PairWith(m_sets[DYNAMIC_SET], proxy->leaf);
-  PairWith(m_sets[FIXED_SET], proxy->leaf);
+  PairWithWorld(proxy->leaf);
 }
 
 void CrowdBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
@@ -297,7 +341,7 @@ void CrowdBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, 
   RayVisitor visitor;
   visitor.callback = &rayCallback;
   crowd_.rayTestInternal(crowd_.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
-                         rayCallback.m_lambda_max, aabbMin, aabbMax, rayStack_, visitor);
+                         rayCallback.m_lambda_max, aabbMin, aabbMax, stack_, visitor);
 }
 
 void CrowdBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
@@ -310,6 +354,7 @@ void CrowdBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
 
 void CrowdBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+  worldListed_ = false;  // the base tidies its trees a little on every step
   if (crowd_.m_root) crowd_.optimizeIncremental(1 + (crowd_.m_leaves * m_dupdates) / 100);
 }
 

@@ -40,10 +40,13 @@ struct Scene {
   btRigidBody* bar = nullptr;
   std::vector<btRigidBody*> units, tiles;
 
-  explicit Scene(int listed) {
-    broadphase = std::make_unique<engine::detail::CrowdBroadphase>(listed);
+  Scene(int listed, int flat, bool everyBox) {
+    broadphase = std::make_unique<engine::detail::CrowdBroadphase>(listed, flat);
     broadphase->SetCrowdLayers(kUnits);
     world = std::make_unique<engine::detail::StepWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    // Without every box updated on every step, bodies at rest move to the base's tree of
+    // fixed bodies, and back when they wake.
+    world->setForceUpdateAllAabbs(everyBox);
     world->setGravity(btVector3(0, -9.81f, 0));
     world->getPairCache()->setOverlapFilterCallback(&filter);
 
@@ -56,12 +59,17 @@ struct Scene {
     btCollisionShape* zombie = Shape(new btBoxShape(btVector3(0.21f, 0.475f, 0.17f)));
 
     Add(0, slab, At(-3, -0.5f, 0), kGround, -1);
-    for (int x = 0; x < 12; ++x)
-      for (int z = -4; z < 4; ++z) tiles.push_back(&Add(0, tile, At(0.2f + 0.4f * x, -0.1f, 0.2f + 0.4f * z), kGround, -1));
+    for (int x = 0; x < 7; ++x)
+      for (int z = -3; z < 3; ++z) tiles.push_back(&Add(0, tile, At(0.2f + 0.4f * x, -0.1f, 0.2f + 0.4f * z), kGround, -1));
     Add(0, wall, At(3.5f, 1, -1.8f), kGround, -1);
     btRigidBody& trigger = Add(0, zone, At(1.5f, 1, 0.5f), kZone, -1);
     trigger.setCollisionFlags(trigger.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     bar = &Add(0, barShape, At(-2, 0.4f, -2.5f), kGround, -1, true);
+    for (int i = 0; i < 2; ++i) {  // crates that land, fall asleep and are woken by the crowd
+      btRigidBody& crate = Add(2, Shape(new btBoxShape(btVector3(0.25f, 0.25f, 0.25f))),
+                               At(-1.0f + 1.6f * i, 0.6f, 0.2f - 0.5f * i), kGround, -1);
+      crate.setSleepingThresholds(0.2f, 0.2f);
+    }
 
     for (int i = 0; i < 40; ++i) {
       btRigidBody& unit = Add(1, i % 3 ? capsule : zombie, At(-4.5f + 0.3f * (i % 10), 0.36f, -1.4f + 0.7f * (i / 10)),
@@ -119,15 +127,18 @@ struct Scene {
   }
 
   void Step(int n) {
-    // The bar sweeps back and forth through the crowd, turning as it goes.
-    btTransform pose(btQuaternion(btVector3(0, 1, 0), 0.05f * n), btVector3(-2.0f + 3.0f * std::sin(0.03f * n), 0.4f, -0.5f));
+    // The bar sweeps back and forth through the crowd, turning as it goes, and stops now and
+    // then: on those steps only the base's own tidying changes its trees.
+    const int moved = n - n % 4 + std::min(n % 4, 2);
+    btTransform pose(btQuaternion(btVector3(0, 1, 0), 0.05f * moved),
+                     btVector3(-2.0f + 3.0f * std::sin(0.03f * moved), 0.4f, -0.5f));
     bar->setWorldTransform(pose);
     if (n % 25 == 10) {  // one unit is carried across the scene
       btRigidBody& unit = *units[(n / 25) * 3 % units.size()];
       unit.setWorldTransform(At(n % 2 ? 4.0f : -4.0f, 0.4f, 0.3f));
       unit.activate();
     }
-    if (n == 40 || n == 55 || n == 100) world->removeRigidBody(UnitWithPairs(3));  // from the middle of the pairs
+    if (n == 34 || n == 54 || n == 64) world->removeRigidBody(UnitWithPairs(3));  // from the middle of the pairs
     if (n == 41) world->removeRigidBody(units[1]);  // asleep on the slab
     if (n == 70) world->removeRigidBody(tiles[9]);   // under the crowd
     if (n == 80) {
@@ -177,22 +188,30 @@ std::string Difference(Scene& reference, Scene& listing) {
 
 }  // namespace
 
-TEST(CrowdBroadphase, ListedPartnersChangeNoPairNoManifoldAndNoMotion) {
-  // Listing no partner sends every overlap through Bullet's filter and pair cache and every
-  // leaving unit through its walk of all pairs: the reference. One partner overflows at once.
-  for (const int listed : {engine::detail::CrowdBroadphase::kMaxListedPartners, 1}) {
-    SCOPED_TRACE("listing " + std::to_string(listed));
-    Scene reference(0), listing(listed);
+TEST(CrowdBroadphase, ShortcutsChangeNoPairNoManifoldAndNoMotion) {
+  // With no partner listed and no flat world, every overlap goes through Bullet's filter and
+  // pair cache, every leaving unit through its walk of all pairs, and every box that moves
+  // through walks of the trees: the reference. One listed partner overflows at once.
+  using engine::detail::CrowdBroadphase;
+  struct Case {
+    int listed, flat;
+    bool everyBox;
+  };
+  for (const Case c : {Case{CrowdBroadphase::kMaxListedPartners, CrowdBroadphase::kMaxFlatWorld, true},
+                       Case{CrowdBroadphase::kMaxListedPartners, CrowdBroadphase::kMaxFlatWorld, false},
+                       Case{1, CrowdBroadphase::kMaxFlatWorld, true}, Case{CrowdBroadphase::kMaxListedPartners, 0, true}}) {
+    SCOPED_TRACE("listing " + std::to_string(c.listed) + ", flat " + std::to_string(c.flat) +
+                 (c.everyBox ? ", every box" : ", awake boxes"));
+    Scene reference(0, 0, c.everyBox), shortcut(c.listed, c.flat, c.everyBox);
     int mostPairs = 0;
     for (int n = 0; n < 150; ++n) {
       reference.Step(n);
-      listing.Step(n);
-      ASSERT_EQ(Difference(reference, listing), "") << "after step " << n;
+      shortcut.Step(n);
+      ASSERT_EQ(Difference(reference, shortcut), "") << "after step " << n;
       mostPairs = std::max(mostPairs, reference.world->getPairCache()->getNumOverlappingPairs());
     }
     // The scene did what it is there for: many pairs, and the lists spared most filter calls.
     EXPECT_GT(mostPairs, 150);
-    if (listed == engine::detail::CrowdBroadphase::kMaxListedPartners)
-      EXPECT_LT(listing.filter.calls * 2, reference.filter.calls);
+    if (c.listed == CrowdBroadphase::kMaxListedPartners) EXPECT_LT(shortcut.filter.calls * 2, reference.filter.calls);
   }
 }
