@@ -27,7 +27,7 @@ void AnimatorSystem::Remove(Animator& animator) {
 
 void AnimatorSystem::Refresh(Entry& e) {
   const Animator& a = *e.animator;
-  e.block = a.block_.get();
+  e.block = a.states_;  // the block starts with the state table
   e.blockLines = a.blockLines_;
   e.target[0] = e.target[1] = nullptr;
   if (a.slotCount_ == 0) return;
@@ -40,6 +40,20 @@ void AnimatorSystem::Refresh(Entry& e) {
   } else {
     e.target[0] = first.target;
   }
+}
+
+inline void AnimatorSystem::Prefetch(const Entry& e) {
+  // The fields a frame reads, from the controller field to the inline parameters, span a few lines.
+  const Animator& a = *e.animator;
+  const char* first = reinterpret_cast<const char*>(&a.controller);
+  const char* last = reinterpret_cast<const char*>(&a.hotEnd_);
+  for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
+  __builtin_prefetch(last);
+  // A unit's block is a handful of lines; a bigger machine's is read ahead in part.
+  const char* block = static_cast<const char*>(e.block);
+  for (uint32_t line = 0, lines = std::min<uint32_t>(e.blockLines, 12); line < lines; ++line) __builtin_prefetch(block + 64 * line);
+  if (e.target[0]) __builtin_prefetch(e.target[0]);
+  if (e.target[1]) __builtin_prefetch(e.target[1]);
 }
 
 void AnimatorSystem::OnLateFrame() {
@@ -56,20 +70,6 @@ void AnimatorSystem::OnLateFrame() {
     a.Tick(a.unscaledTime ? time.unscaledDeltaTime : time.deltaTime);
     Refresh(e);
   }
-}
-
-void AnimatorSystem::Prefetch(const Entry& e) {
-  // The fields a frame reads, from the controller field to the inline parameters, span a few lines.
-  const Animator& a = *e.animator;
-  const char* first = reinterpret_cast<const char*>(&a.controller);
-  const char* last = reinterpret_cast<const char*>(&a.hotEnd_);
-  for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
-  __builtin_prefetch(last);
-  // A unit's block is a handful of lines; a bigger machine's is read ahead in part.
-  const char* block = static_cast<const char*>(e.block);
-  for (uint32_t line = 0, lines = std::min<uint32_t>(e.blockLines, 12); line < lines; ++line) __builtin_prefetch(block + 64 * line);
-  if (e.target[0]) __builtin_prefetch(e.target[0]);
-  if (e.target[1]) __builtin_prefetch(e.target[1]);
 }
 
 }  // namespace engine

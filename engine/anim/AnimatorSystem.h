@@ -34,7 +34,9 @@ class AnimatorSystem final : public SceneSystem {
     uint32_t blockLines = 0;
   };
   static void Refresh(Entry& e);
-  static void Prefetch(const Entry& e);
+  /// Inlined into the walk on purpose: a function that only prefetches counts as free of side
+  /// effects to the optimiser, and its calls would be dropped.
+  [[gnu::always_inline]] static inline void Prefetch(const Entry& e);
 
   std::vector<Entry> entries_;
 };
