@@ -138,7 +138,7 @@ void Animator::ClearBinding() {
   channels_ = nullptr;
   slots_ = nullptr;
   rest_ = nullptr;
-  slotCount_ = blockLines_ = 0;
+  slotCount_ = 0;
   stateClips_.clear();
   slotInfo_.clear();
   snapshot_.clear();
@@ -253,14 +253,15 @@ void Animator::Bind() {
   room.channelRoom = static_cast<uint32_t>(curves);
   const uint32_t stateCount = static_cast<uint32_t>(c.states.size());
 
-  // One block: states, channels, slots, then the rest, pose and blend values (kStride floats
-  // per slot each). The pose and blend are placed by the slots finally bound (pose(), blend()).
+  // One block: states, slots, the rest, pose and blend values (kStride floats per slot each),
+  // then the channels: what every frame reads first, the clips' channels of which a frame reads
+  // one state's after. The pose and blend are placed by the slots finally bound (pose(), blend()).
   auto roundUp = [](size_t bytes) { return (bytes + 15) & ~size_t{15}; };
-  const size_t channelsAt = roundUp(stateCount * sizeof(StateClip));
-  const size_t slotsAt = channelsAt + roundUp(room.channelRoom * sizeof(Channel));
+  const size_t slotsAt = roundUp(stateCount * sizeof(StateClip));
   const size_t valuesAt = slotsAt + roundUp(room.slotRoom * sizeof(Slot));
   const size_t values = 3 * size_t{room.slotRoom} * kStride;
-  const size_t lines = (valuesAt + values * sizeof(float) + sizeof(Line) - 1) / sizeof(Line);
+  const size_t channelsAt = valuesAt + roundUp(values * sizeof(float));
+  const size_t lines = (channelsAt + room.channelRoom * sizeof(Channel) + sizeof(Line) - 1) / sizeof(Line);
   std::unique_ptr<Line[]> old = std::move(block_);
   const Slot* oldSlotList = slots_;
   const float* oldRest = rest_;
@@ -271,7 +272,6 @@ void Animator::Bind() {
   channels_ = reinterpret_cast<Channel*>(base + channelsAt);
   slots_ = reinterpret_cast<Slot*>(base + slotsAt);
   rest_ = std::uninitialized_fill_n(reinterpret_cast<float*>(base + valuesAt), values, 0.0f) - values;
-  blockLines_ = static_cast<uint32_t>(lines);
   // Slots already bound keep their rest values and what they last wrote.
   for (uint32_t i = 0; i < oldSlots; ++i) new (&slots_[i]) Slot(oldSlotList[i]);
   std::copy(oldRest, oldRest + oldSlots * kStride, rest_);

@@ -113,7 +113,7 @@ class Animator final : public Component {
   friend class AnimatorOverrideController;
 
   // What a frame reads of the binding lives in one block per animator (see Bind): the state
-  // table, the channels, the slots, and the rest, pose and blend values, in that order. A
+  // table, the slots, the rest, pose and blend values, and the channels, in that order. A
   // frame's walk over thousands of animators is bound by memory, and one block is read in one
   // sweep where six lists lay apart.
   struct StateClip {
@@ -211,7 +211,6 @@ class Animator final : public Component {
   Slot* slots_ = nullptr;
   float* rest_ = nullptr;        ///< per slot, kMaxChannels floats each; the pose and blend follow
   uint32_t slotCount_ = 0;
-  uint32_t blockLines_ = 0;
   Playhead current_, previous_;
   float fadeElapsed_ = 0.0f;
   float fadeDuration_ = 0.0f;

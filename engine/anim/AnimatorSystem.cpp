@@ -27,9 +27,20 @@ void AnimatorSystem::Remove(Animator& animator) {
 
 void AnimatorSystem::Refresh(Entry& e) {
   const Animator& a = *e.animator;
-  e.block = a.states_;  // the block starts with the state table
-  e.blockLines = a.blockLines_;
+  e.block = reinterpret_cast<const char*>(a.states_);  // the block starts with the state table
+  e.blockBytes = 0;
+  e.channels = nullptr;
+  e.channelBytes = 0;
   e.target[0] = e.target[1] = nullptr;
+  if (!a.states_) return;
+  // The values a frame reads end with the pose, or with the blend while a cross-fade runs.
+  const float* valuesEnd = a.fading_ ? a.blend() + a.slotCount_ * AnimatedProperties::kMaxChannels : a.blend();
+  e.blockBytes = static_cast<uint32_t>(reinterpret_cast<const char*>(valuesEnd) - e.block);
+  if (a.current_.state >= 0) {
+    const Animator::StateClip& playing = a.states_[a.current_.state];
+    e.channels = reinterpret_cast<const char*>(a.channels_ + playing.first);
+    e.channelBytes = static_cast<uint32_t>(playing.count * sizeof(Animator::Channel));
+  }
   if (a.slotCount_ == 0) return;
   const Animator::Slot& first = a.slots_[0];
   if (first.transform != TransformProperty::None) {
@@ -50,8 +61,10 @@ inline void AnimatorSystem::Prefetch(const Entry& e) {
   for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
   __builtin_prefetch(last);
   // A unit's block is a handful of lines; a bigger machine's is read ahead in part.
-  const char* block = static_cast<const char*>(e.block);
-  for (uint32_t line = 0, lines = std::min<uint32_t>(e.blockLines, 12); line < lines; ++line) __builtin_prefetch(block + 64 * line);
+  for (uint32_t at = 0, bytes = std::min<uint32_t>(e.blockBytes, 8 * 64); at < bytes; at += 64) __builtin_prefetch(e.block + at);
+  if (e.blockBytes) __builtin_prefetch(e.block + std::min<uint32_t>(e.blockBytes, 8 * 64) - 1);
+  for (uint32_t at = 0, bytes = std::min<uint32_t>(e.channelBytes, 4 * 64); at < bytes; at += 64) __builtin_prefetch(e.channels + at);
+  if (e.channelBytes) __builtin_prefetch(e.channels + std::min<uint32_t>(e.channelBytes, 4 * 64) - 1);
   if (e.target[0]) __builtin_prefetch(e.target[0]);
   if (e.target[1]) __builtin_prefetch(e.target[1]);
 }

@@ -29,9 +29,10 @@ class AnimatorSystem final : public SceneSystem {
   /// ahead from a stale address costs a wasted fetch, nothing more).
   struct Entry {
     Animator* animator = nullptr;
-    const void* block = nullptr;     ///< the animator's binding block
+    const char* block = nullptr;     ///< the animator's binding block: states, slots and values
+    const char* channels = nullptr;  ///< the channels of the state it plays
+    uint32_t blockBytes = 0, channelBytes = 0;
     const void* target[2] = {};      ///< the first property's component (nearly always the own transform)
-    uint32_t blockLines = 0;
   };
   static void Refresh(Entry& e);
   /// Inlined into the walk on purpose: a function that only prefetches counts as free of side
