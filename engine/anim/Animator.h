@@ -176,7 +176,7 @@ class Animator final : public Component {
   void EvaluateInto(const Playhead& p, float* pose);
   void ComputePose();
   void WritePose(bool force);
-  /// Puts the rest pose into pose_ and writes it, leaving every bound property at rest.
+  /// Puts the rest values into the pose and writes it, leaving every bound property at rest.
   void WriteRest();
   float* pose() const { return rest_ + slotCount_ * AnimatedProperties::kMaxChannels; }
   float* blend() const { return rest_ + 2 * slotCount_ * AnimatedProperties::kMaxChannels; }

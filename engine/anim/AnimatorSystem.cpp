@@ -41,16 +41,12 @@ void AnimatorSystem::Refresh(Entry& e) {
     e.channels = reinterpret_cast<const char*>(a.channels_ + playing.first);
     e.channelBytes = static_cast<uint32_t>(playing.count * sizeof(Animator::Channel));
   }
-  if (a.slotCount_ == 0) return;
-  const Animator::Slot& first = a.slots_[0];
-  if (first.transform != TransformProperty::None) {
-    // A transform's local values and flags (address arithmetic: nothing of it is read here).
-    const Transform& t = static_cast<const Transform&>(*first.target);
-    e.target[0] = &t.localPosition();
-    e.target[1] = &t.localScale();
-  } else {
-    e.target[0] = first.target;
-  }
+  // The own transform (nearly always the first property's) lives as long as the animator; a
+  // child's may have gone, and is left to the write's own check.
+  if (a.slotCount_ == 0 || !a.slots_[0].own) return;
+  const Transform& t = static_cast<const Transform&>(*a.slots_[0].target);
+  e.target[0] = &t.localPosition();  // address arithmetic: nothing of the transform is read here
+  e.target[1] = &t.localScale();
 }
 
 inline void AnimatorSystem::Prefetch(const Entry& e) {

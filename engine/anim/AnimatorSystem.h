@@ -25,14 +25,14 @@ class AnimatorSystem final : public SceneSystem {
  private:
   /// Where an animator's frame reads, kept beside it in the list so the walk can ask for an
   /// animator's memory several places ahead without first reading the animator. Refreshed as
-  /// each animator runs: a binding made this frame is read ahead from the next one on (reading
+  /// each animator runs: a binding made this frame is read ahead from the next frame on (reading
   /// ahead from a stale address costs a wasted fetch, nothing more).
   struct Entry {
     Animator* animator = nullptr;
     const char* block = nullptr;     ///< the animator's binding block: states, slots and values
     const char* channels = nullptr;  ///< the channels of the state it plays
     uint32_t blockBytes = 0, channelBytes = 0;
-    const void* target[2] = {};      ///< the first property's component (nearly always the own transform)
+    const void* target[2] = {};      ///< the own transform's local values, when it is the first property's
   };
   static void Refresh(Entry& e);
   /// Inlined into the walk on purpose: a function that only prefetches counts as free of side
