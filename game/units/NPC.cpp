@@ -1,6 +1,7 @@
 #include "game/units/NPC.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -13,6 +14,7 @@
 #include "game/road/NPCMultipliers.h"
 #include "game/units/FortressSight.h"
 #include "game/units/TickCounter.h"
+#include "game/units/UnitOrder.h"
 
 HW_REGISTER_COMPONENT(NPC);
 
@@ -95,7 +97,32 @@ void NPC::PickRunClip() {
 // ---- state and walking ---------------------------------------------------------------------------
 
 void NPC::UpdateState() {
-  if (animatorTransform && animator) animator->SetInteger(stateParameter_, static_cast<int>(currentState));
+  if (!animatorTransform) return;
+  if (engine::Animator* a = animator.get()) {
+    animatorSeen_ = a;
+    a->SetInteger(stateParameter_, static_cast<int>(currentState));
+  }
+}
+
+namespace {
+/// Asks for the cache lines holding bytes [from, to) of `at`; never reads them.
+void Warm(const void* at, size_t from, size_t to) {
+  if (!at) return;
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(at) + from) & ~uintptr_t(63);
+  const uintptr_t last = reinterpret_cast<uintptr_t>(at) + to - 1;
+  for (uintptr_t line = first; line <= last; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+}  // namespace
+
+void NPC::Lookahead() {
+  // The next unit reads the whole of its record, its transform's local and world placement, and
+  // the animator's controller, flags and parameters (SetInteger).
+  Warm(ahead_.unit, 0, sizeof(NPC));
+  Warm(ahead_.transform, 64, 176);
+  Warm(ahead_.animator, 80, 208);
+  if (!order_) order_ = &UnitOrder::Of(scene());
+  if (NPC* before = order_->last) before->ahead_ = {this, &transform(), animatorSeen_};
+  order_->last = this;
 }
 
 void NPC::LookAtTarget(engine::Transform* lookTarget) {
