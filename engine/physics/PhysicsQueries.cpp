@@ -107,6 +107,42 @@ bool PhysicsWorld::RayMayStrikeNear(const Vec3& origin, float reach, LayerMask l
   return rays_->AnyWithin(layerMask.bits, ToBt(origin), std::min(reach, kLongest) * kReach);
 }
 
+uint32_t PhysicsWorld::RaysMayStrike(const Vec3& origin, const Vec3* directions, const float* maxDistances, int count,
+                                     LayerMask layerMask) const {
+  constexpr int kMost = 32;
+  count = std::clamp(count, 0, kMost);
+  // Each ray's segment exactly as Raycast makes it, so that a box test here agrees with the one
+  // that would offer the body to Bullet's test.
+  btVector3 from = ToBt(origin), d[kMost], inv[kMost];
+  uint32_t open = 0;
+  btScalar longest = 0;
+  for (int i = 0; i < count; ++i) {
+    Vec3 dir;
+    float reach;
+    if (!Prepare(origin, directions[i], maxDistances[i], dir, reach)) continue;
+    d[i] = ToBt(origin + dir * reach) - from;
+    inv[i] = detail::InverseOf(d[i]);
+    longest = std::max(longest, d[i].length());
+    open |= 1u << i;
+  }
+  if (!open) return 0;
+  rays_->Track(layerMask.bits, bodies_);
+  // A body is offered to a ray only when the ray's segment enters its box grown by the pad, and
+  // every such body lies within the longest segment of the origin: the nearby look visits them all.
+  uint32_t may = 0;
+  const bool cannotRuleOut = rays_->AnyWithin(layerMask.bits, from, longest, [&](const detail::RayIndex::Member& m) {
+    const PhysicsBody& body = *m.body;
+    if (!body.solid || body.trigger) return false;  // Raycast never tests these
+    for (uint32_t left = open & ~may; left; left &= left - 1) {
+      const int i = __builtin_ctz(left);
+      btScalar entry;
+      if (detail::SegmentEntersBox(m.lo, m.hi, kBoxPad, from, d[i], inv[i], entry)) may |= 1u << i;
+    }
+    return may == open;
+  });
+  return cannotRuleOut ? open : may;
+}
+
 void PhysicsWorld::ForEachRayTarget(LayerMask layerMask,
                                     const std::function<void(const Collider&, const Vec3&, const Vec3&)>& visit) const {
   rays_->Track(layerMask.bits, bodies_);

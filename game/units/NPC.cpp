@@ -220,16 +220,22 @@ void NPC::CastARay(bool /*debugMode*/) {
   const engine::PhysicsWorld* physics = Physics();
   if (!physics) return;
   const engine::Vec3 origin = RayOrigin();
-  // Most of a crowd has nothing within its feelers' reach: one look at the ray index rules out
-  // all three rays at once, and a ray it lets through rejects what it misses just as cheaply.
-  if (!physics->RayMayStrikeNear(origin, std::max(kForwardFeeler, kDiagonalFeeler), feelerMask_)) return;
   engine::Vec3 forward, right;
   Axes(forward, right);
-  const engine::Vec3 leftward = engine::SafeNormalize(forward - right);
-  const engine::Vec3 rightward = engine::SafeNormalize(forward + right);
-  const std::optional<engine::RaycastHit> a = physics->Raycast(origin, forward, kForwardFeeler, feelerMask_);
-  const std::optional<engine::RaycastHit> b = physics->Raycast(origin, rightward, kDiagonalFeeler, feelerMask_);
-  const std::optional<engine::RaycastHit> c = physics->Raycast(origin, leftward, kDiagonalFeeler, feelerMask_);
+  const engine::Vec3 directions[3] = {forward, engine::SafeNormalize(forward + right), engine::SafeNormalize(forward - right)};
+  const float lengths[3] = {kForwardFeeler, kDiagonalFeeler, kDiagonalFeeler};
+  // Most of a crowd has nothing within its feelers' reach, and most feelers of the rest point
+  // past what is near: one look at the ray index rules out every ray whose segment enters no
+  // body's box, and those would strike nothing.
+  const uint32_t may = physics->RaysMayStrike(origin, directions, lengths, 3, feelerMask_);
+  if (!may) return;
+  const auto cast = [&](int i) -> std::optional<engine::RaycastHit> {
+    if (!((may >> i) & 1u)) return std::nullopt;
+    return physics->Raycast(origin, directions[i], lengths[i], feelerMask_);
+  };
+  const std::optional<engine::RaycastHit> a = cast(0);
+  const std::optional<engine::RaycastHit> b = cast(1);
+  const std::optional<engine::RaycastHit> c = cast(2);
   // Every hit is acted on, even after an earlier one has doomed this unit: destruction waits for
   // the end of the frame, so one enemy seen by two feelers is struck twice.
   if (a) DetectHit(*a);
