@@ -113,24 +113,27 @@ uint32_t PhysicsWorld::RaysMayStrike(const Vec3& origin, const Vec3* directions,
   count = std::clamp(count, 0, kMost);
   // Each ray's segment exactly as Raycast makes it, so that a box test here agrees with the one
   // that would offer the body to Bullet's test.
-  btVector3 from = ToBt(origin), d[kMost], inv[kMost];
+  const btVector3 from = ToBt(origin);
+  btVector3 d[kMost], inv[kMost];
   uint32_t open = 0;
-  btScalar longest = 0;
+  btVector3 lo = from, hi = from;
   for (int i = 0; i < count; ++i) {
     Vec3 dir;
     float reach;
     if (!Prepare(origin, directions[i], maxDistances[i], dir, reach)) continue;
-    d[i] = ToBt(origin + dir * reach) - from;
+    const btVector3 to = ToBt(origin + dir * reach);
+    d[i] = to - from;
     inv[i] = detail::InverseOf(d[i]);
-    longest = std::max(longest, d[i].length());
+    lo.setMin(to);
+    hi.setMax(to);
     open |= 1u << i;
   }
   if (!open) return 0;
   rays_->Track(layerMask.bits, bodies_);
-  // A body is offered to a ray only when the ray's segment enters its box grown by the pad, and
-  // every such body lies within the longest segment of the origin: the nearby look visits them all.
+  // A body is offered to a ray only when the ray's segment enters its box grown by the pad, so
+  // only bodies whose padded box touches the box around the segments need a look.
   uint32_t may = 0;
-  const bool cannotRuleOut = rays_->AnyWithin(layerMask.bits, from, longest, [&](const detail::RayIndex::Member& m) {
+  const bool cannotRuleOut = rays_->AnyTouching(layerMask.bits, lo, hi, [&](const detail::RayIndex::Member& m) {
     const PhysicsBody& body = *m.body;
     if (!body.solid || body.trigger) return false;  // Raycast never tests these
     for (uint32_t left = open & ~may; left; left &= left - 1) {

@@ -175,7 +175,7 @@ void RayIndex::Bin() const {
     for (int x = x0; x <= x1; ++x)
       for (int z = z0; z <= z1; ++z) {
         Cell& c = Claim(KeyOf(m.layer, x, z));
-        entries_[c.start + c.count++] = i;
+        entries_[c.start + c.count++] = {{m.lo.x(), m.lo.y(), m.lo.z()}, {m.hi.x(), m.hi.y(), m.hi.z()}, i};
       }
   }
 }

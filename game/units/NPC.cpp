@@ -220,13 +220,14 @@ void NPC::CastARay(bool /*debugMode*/) {
   const engine::PhysicsWorld* physics = Physics();
   if (!physics) return;
   const engine::Vec3 origin = RayOrigin();
+  // Most of a crowd has nothing within its feelers' reach: one look at the ray index rules out
+  // all three rays at once. Most feelers of the rest point past what is near: a second look
+  // rules out each ray whose segment enters no body's box, and those would strike nothing.
+  if (!physics->RayMayStrikeNear(origin, std::max(kForwardFeeler, kDiagonalFeeler), feelerMask_)) return;
   engine::Vec3 forward, right;
   Axes(forward, right);
   const engine::Vec3 directions[3] = {forward, engine::SafeNormalize(forward + right), engine::SafeNormalize(forward - right)};
   const float lengths[3] = {kForwardFeeler, kDiagonalFeeler, kDiagonalFeeler};
-  // Most of a crowd has nothing within its feelers' reach, and most feelers of the rest point
-  // past what is near: one look at the ray index rules out every ray whose segment enters no
-  // body's box, and those would strike nothing.
   const uint32_t may = physics->RaysMayStrike(origin, directions, lengths, 3, feelerMask_);
   if (!may) return;
   const auto cast = [&](int i) -> std::optional<engine::RaycastHit> {
