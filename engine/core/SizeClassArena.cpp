@@ -12,7 +12,7 @@ constexpr size_t kLargePage = size_t{2} << 20;
 constexpr uint8_t kNoClass = 0xFF;
 constexpr size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
-/// Small blocks share 64 KB runs; a larger block (in practice an array that grows by doubling,
+/// Small blocks share 16 KB runs; a larger block (in practice an array that grows by doubling,
 /// one or two alive per size) gets a run of its own, as little over its size as the runs allow:
 /// the kernel backs a run in whole large pages as soon as it is touched.
 size_t RunBytesFor(size_t blockBytes) { return RoundUp(blockBytes, SizeClassArena::kRunBytes); }
@@ -58,7 +58,7 @@ size_t SizeClassArena::ClassBytes(int index) {
 
 void* SizeClassArena::Allocate(size_t size, size_t alignment) {
   if (!base_ || alignment > 64 || size > kMaxBlock) return nullptr;
-  // Every class's block size is a multiple of 16, and above 1 KB of 256, and runs start 64 KB
+  // Every class's block size is a multiple of 16, and above 1 KB of 256, and runs start 16 KB
   // aligned: a size rounded up to the alignment gives blocks that keep it.
   if (alignment > 16) size = RoundUp(size, alignment);
   const int index = ClassOf(size);

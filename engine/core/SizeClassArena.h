@@ -3,7 +3,7 @@
 //
 // One range of address space is reserved up front and asked of the kernel in 2 MB pages (where it
 // offers them only on request). Blocks are served by size class: every class carves runs of at
-// least 64 KB from the range in the order they are needed, so the objects of one world sit on a few
+// least 16 KB from the range in the order they are needed, so the objects of one world sit on a few
 // large pages instead of scattered over the heap, and walking them costs few address-translation
 // misses. A freed block goes onto its class's free list and is the next one of that size handed
 // out; when the last live block goes, the whole range is given back to the kernel and carving
@@ -39,7 +39,7 @@ class SizeClassArena {
   size_t carvedBytes() const;     ///< how far into the range runs have been carved
   size_t reservedBytes() const { return reserved_; }
 
-  static constexpr size_t kRunBytes = size_t{64} << 10;   ///< a run's least size and its alignment
+  static constexpr size_t kRunBytes = size_t{16} << 10;   ///< a run's least size and its alignment
   static constexpr size_t kMaxBlock = size_t{256} << 20;  ///< larger blocks are not served
 
  private:
@@ -63,7 +63,7 @@ class SizeClassArena {
   size_t carved_ = 0;
   size_t live_ = 0;
   SizeClass classes_[kClasses];
-  std::vector<uint8_t> runClass_;  ///< the class of every 64 KB stretch of the range that is carved
+  std::vector<uint8_t> runClass_;  ///< the class of every 16 KB stretch of the range that is carved
 };
 
 }  // namespace engine

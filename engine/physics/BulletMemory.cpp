@@ -24,7 +24,7 @@ namespace engine::detail {
 
 namespace {
 // Address space only: a 5000-unit stage carves a few tens of MB of it.
-constexpr size_t kReserve = size_t{4} << 30;
+constexpr size_t kReserve = size_t{1} << 30;
 
 std::atomic<bool> installed{false};
 
