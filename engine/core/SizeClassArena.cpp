@@ -1,6 +1,7 @@
 #include "engine/core/SizeClassArena.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -9,13 +10,13 @@ namespace engine {
 
 namespace {
 constexpr size_t kLargePage = size_t{2} << 20;
-constexpr uint8_t kNoClass = 0xFF;
 constexpr size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
-/// Small blocks share 16 KB runs; a larger block (in practice an array that grows by doubling,
-/// one or two alive per size) gets a run of its own, as little over its size as the runs allow:
-/// the kernel backs a run in whole large pages as soon as it is touched.
-size_t RunBytesFor(size_t blockBytes) { return RoundUp(blockBytes, SizeClassArena::kRunBytes); }
+/// Each block is preceded by its class, so Free needs no size and no lookup table.
+struct alignas(SizeClassArena::kAlignment) Header {
+  uint32_t sizeClass;
+};
+static_assert(sizeof(Header) == SizeClassArena::kAlignment);
 }  // namespace
 
 SizeClassArena::SizeClassArena(size_t reserveBytes) {
@@ -34,7 +35,6 @@ SizeClassArena::SizeClassArena(size_t reserveBytes) {
 #ifdef MADV_HUGEPAGE
   madvise(base_, reserved_, MADV_HUGEPAGE);  // a hint: without it the arena still works
 #endif
-  runClass_.assign(reserved_ / kRunBytes, kNoClass);
 }
 
 SizeClassArena::~SizeClassArena() {
@@ -57,31 +57,21 @@ size_t SizeClassArena::ClassBytes(int index) {
 }
 
 void* SizeClassArena::Allocate(size_t size, size_t alignment) {
-  if (!base_ || alignment > 64 || size > kMaxBlock) return nullptr;
-  // Every class's block size is a multiple of 16, and above 1 KB of 256, and runs start 16 KB
-  // aligned: a size rounded up to the alignment gives blocks that keep it.
-  if (alignment > 16) size = RoundUp(size, alignment);
+  if (!base_ || alignment > kAlignment || size > kMaxBlock) return nullptr;
   const int index = ClassOf(size);
-  const size_t bytes = ClassBytes(index);
   std::lock_guard lock(mutex_);
-  SizeClass& c = classes_[index];
-  if (FreeBlock* block = c.free) {
-    c.free = block->next;
+  if (FreeBlock* block = free_[index]) {
+    free_[index] = block->next;
     ++live_;
     return block;
   }
-  if (static_cast<size_t>(c.end - c.next) < bytes) {
-    const size_t run = RunBytesFor(bytes);
-    if (run > reserved_ - carved_) return nullptr;
-    c.next = base_ + carved_;
-    c.end = c.next + run;
-    std::fill_n(runClass_.begin() + static_cast<ptrdiff_t>(carved_ / kRunBytes), run / kRunBytes, static_cast<uint8_t>(index));
-    carved_ += run;
-  }
-  void* block = c.next;
-  c.next += bytes;
+  const size_t bytes = sizeof(Header) + ClassBytes(index);
+  if (bytes > reserved_ - carved_) return nullptr;
+  auto* header = reinterpret_cast<Header*>(base_ + carved_);
+  header->sizeClass = static_cast<uint32_t>(index);
+  carved_ += bytes;
   ++live_;
-  return block;
+  return header + 1;
 }
 
 bool SizeClassArena::Owns(const void* p) const {
@@ -91,22 +81,24 @@ bool SizeClassArena::Owns(const void* p) const {
 }
 
 void SizeClassArena::Free(void* p) {
+  const int index = static_cast<int>((static_cast<Header*>(p) - 1)->sizeClass);
+  const size_t bytes = ClassBytes(index);
+  if (bytes >= kReleaseBytes) {
+    // Keep the page that holds the free-list link; the rest is zero-filled again when touched.
+    static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = RoundUp(reinterpret_cast<uintptr_t>(p) + sizeof(FreeBlock), page);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) / page * page;
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  }
   std::lock_guard lock(mutex_);
-  const size_t run = static_cast<size_t>(static_cast<char*>(p) - base_) / kRunBytes;
-  SizeClass& c = classes_[runClass_[run]];
   auto* block = static_cast<FreeBlock*>(p);
-  block->next = c.free;
-  c.free = block;
-  if (--live_ == 0) GiveBackLocked();
-}
-
-void SizeClassArena::GiveBackLocked() {
-  // Nothing is live: start carving from the beginning again, and let the kernel have the pages
-  // beyond the first large one (kept so that a lone short-lived block does not fault one in anew).
-  if (carved_ > kLargePage) madvise(base_ + kLargePage, carved_ - kLargePage, MADV_DONTNEED);
-  std::fill_n(runClass_.begin(), carved_ / kRunBytes, kNoClass);
-  for (SizeClass& c : classes_) c = SizeClass{};
-  carved_ = 0;
+  block->next = free_[index];
+  free_[index] = block;
+  if (--live_ == 0) {
+    // Nothing is live: carve from the beginning again. The pages stay: the next world wants them.
+    std::fill(std::begin(free_), std::end(free_), nullptr);
+    carved_ = 0;
+  }
 }
 
 size_t SizeClassArena::liveBlocks() const {

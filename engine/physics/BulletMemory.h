@@ -5,9 +5,9 @@
 // states, manifolds beyond the dispatcher's pool, the pools themselves, broad-phase proxies and
 // every array of the solver and the pair cache. By default each is its own malloc, scattered over
 // the heap among the game's objects; at thousands of units a frame then spends much of its time
-// on address-translation misses. Installed, the hooks serve Bullet from one size-class arena on
-// large pages instead (engine/core/SizeClassArena.h). The simulation is the same to the bit: only
-// where the objects lie changes.
+// on address-translation misses. Installed, the hooks serve Bullet from one arena on large pages
+// instead (engine/core/SizeClassArena.h). The simulation is the same to the bit: only where the
+// objects lie changes.
 //
 // Under AddressSanitizer nothing is installed, so its checks still see every Bullet object.
 // Internal to the physics world.
