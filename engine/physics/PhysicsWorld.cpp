@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletGlue.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/CapsuleBoxAlgorithm.h"
 #include "engine/physics/ContactReduction.h"
 #include "engine/physics/CrowdBroadphase.h"
@@ -63,6 +64,7 @@ float DampingOf(float drag) { return std::clamp(1.0f - std::exp(-std::max(0.0f, 
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene) {
+  detail::InstallBulletMemory();  // before this world makes its first Bullet object
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<detail::PairDispatcher>(config_.get());
   for (auto [a, b] : {std::pair{CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}, std::pair{BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}}) {
