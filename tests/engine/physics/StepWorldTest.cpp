@@ -54,8 +54,8 @@ struct Rig {
     btCollisionShape* crate = Shape(new btBoxShape(btVector3(0.3f, 0.3f, 0.3f)));
     btCollisionShape* ball = Shape(new btSphereShape(0.05f));
 
-    Add(0, floor, btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)), kGround, -1);
-    Add(0, wall, btTransform(btQuaternion::getIdentity(), btVector3(3, 1, 0)), kGround, -1);
+    Add(0, floor, btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)), 1 << kGround, -1);
+    Add(0, wall, btTransform(btQuaternion::getIdentity(), btVector3(3, 1, 0)), 1 << kGround, -1);
     for (int i = 0; i < 24; ++i) {
       const btQuaternion yaw(btVector3(0, 1, 0), 0.37f * i);
       const btVector3 at(-2.0f + 0.45f * (i % 6), i % 2 ? 0.5f : 0.36f, -1.5f + 0.7f * (i / 6));
@@ -72,12 +72,12 @@ struct Rig {
       const btTransform pose(btQuaternion(btVector3(1, 0, 1).normalized(), 0.3f * i),
                              btVector3(1.0f, 0.8f + 0.7f * i, -0.5f + 0.4f * i));
       if (i == 2) told = std::make_unique<btDefaultMotionState>(pose);
-      btRigidBody& box = Add(2, crate, pose, kGround, -1, false, i == 2 ? told.get() : nullptr);
+      btRigidBody& box = Add(2, crate, pose, 1 << kGround, -1, false, i == 2 ? told.get() : nullptr);
       box.setAngularVelocity(btVector3(1.5f * i, 3.0f, -2.0f));
     }
     // Made kinematic before it joins the world, as the engine does.
-    mover = &Add(0, crate, btTransform(btQuaternion::getIdentity(), btVector3(-3, 0.3f, 0)), kGround, -1, true);
-    this->ball = &Add(0.1f, ball, btTransform(btQuaternion::getIdentity(), btVector3(2.2f, 1.2f, 2.5f)), kGround, -1);
+    mover = &Add(0, crate, btTransform(btQuaternion::getIdentity(), btVector3(-3, 0.3f, 0)), 1 << kGround, -1, true);
+    this->ball = &Add(0.1f, ball, btTransform(btQuaternion::getIdentity(), btVector3(2.2f, 1.2f, 2.5f)), 1 << kGround, -1);
     this->ball->setLinearVelocity(btVector3(80, 0, 0));  // 1.6 per step, through a 0.2 wall
     this->ball->setCcdMotionThreshold(0.05f);
     this->ball->setCcdSweptSphereRadius(0.04f);
@@ -180,8 +180,10 @@ TEST(StepWorld, SameSimulationAsBullets) {
       for (const auto& body : stock.bodies) asleep = asleep || body->getActivationState() == ISLAND_SLEEPING;
       ballHeld = ballHeld && stock.ball->getWorldTransform().getOrigin().x() < 3.0f;
     }
-    // The scene reached what it is there for: bodies fell asleep, the ball's sweep stopped it.
+    // The scene reached what it is there for: bodies fell asleep, the ball's sweep stopped it,
+    // and the units stood on the floor rather than falling through it.
     EXPECT_TRUE(asleep);
     EXPECT_TRUE(ballHeld);
+    for (int unit = 2; unit < 8; ++unit) EXPECT_GT(stock.bodies[unit]->getWorldTransform().getOrigin().y(), 0.2f);
   }
 }
