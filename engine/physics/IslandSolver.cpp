@@ -22,14 +22,6 @@ void Fetch(const void* at) {
 #endif
 }
 
-/// Every cache line of [from, from + bytes).
-void FetchRange(const void* from, std::ptrdiff_t bytes) {
-  const auto* first = static_cast<const char*>(from);
-  const auto start = reinterpret_cast<std::uintptr_t>(first) & ~std::uintptr_t(kLine - 1);
-  for (auto at = start; at < reinterpret_cast<std::uintptr_t>(first + bytes); at += kLine)
-    Fetch(reinterpret_cast<const void*>(at));
-}
-
 /// The lines of a rigid body the solver's setup and write-back read, as offsets from the body:
 /// its pose, inverse inertia, velocities, factors, forces. Worked out once from the class's layout.
 struct BodyLines {
@@ -123,10 +115,7 @@ void IslandSolver::Solve(btDiscreteDynamicsWorld& world, btContactSolverInfo& in
         FetchAhead(*islandBodies_[i]);
         batchBodies_.push_back(islandBodies_[i]);
       }
-      for (int i = first; i < first + count; ++i) {
-        FetchAhead(*islandManifolds_[i]);
-        batchManifolds_.push_back(islandManifolds_[i]);
-      }
+      for (int i = first; i < first + count; ++i) batchManifolds_.push_back(islandManifolds_[i]);
       if (info.m_minimumSolverBatchSize <= 1 || batchManifolds_.size() > info.m_minimumSolverBatchSize)
         Flush(world, info);
     }
@@ -209,17 +198,6 @@ void IslandSolver::FetchAhead(const btCollisionObject& body) {
   const BodyLines& lines = LinesOfABody();
   const auto* base = reinterpret_cast<const char*>(rigid);
   for (int i = 0; i < lines.count; ++i) Fetch(base + lines.line[i]);
-}
-
-void IslandSolver::FetchAhead(const btPersistentManifold& manifold) {
-  // Its points (the tail with the count was read while gathering, and is in cache).
-  const int points = manifold.getNumContacts();
-  if (points > 0) FetchRange(&manifold.getContactPoint(0), std::ptrdiff_t(points) * sizeof(btManifoldPoint));
-  const btCollisionObject* a = manifold.getBody0();
-  const btCollisionObject* b = manifold.getBody1();
-  // A static partner's pose is read for the contact's lever arm.
-  if (a->isStaticOrKinematicObject()) Fetch(&a->getWorldTransform().getOrigin());
-  if (b->isStaticOrKinematicObject()) Fetch(&b->getWorldTransform().getOrigin());
 }
 
 }  // namespace engine::detail

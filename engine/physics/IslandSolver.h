@@ -6,9 +6,9 @@
 // them all again. Here every manifold's island is read once into a dense list of (island,
 // manifold), that list is sorted by Bullet's own quicksort with the same comparison on the copied
 // keys (so the manifolds come out in Bullet's order, ties included), and islands are gathered into
-// the solver's batches exactly as Bullet's world gathers them. While a batch is gathered the memory
-// the solver's setup will read (each body's velocities and inertia, each manifold's points) is
-// fetched ahead, so the setup finds it in cache instead of waiting on each body in turn.
+// the solver's batches exactly as Bullet's world gathers them. While a batch is gathered the parts
+// of each body the solver's setup will read (pose, velocities, inertia, forces) are fetched
+// ahead, so the setup finds them in cache instead of waiting on each body in turn.
 //
 // The solver sees the same bodies and manifolds in the same order in the same batches, so every
 // result is Bullet's own. The sleeping rules (an island all at rest falls asleep; a body woken by
@@ -50,8 +50,8 @@ class IslandSolver {
   void UpdateSleeping(btUnionFind& found, btCollisionObjectArray& objects);
   void GatherManifolds(btDispatcher& dispatcher);
   void Flush(btDiscreteDynamicsWorld& world, const btContactSolverInfo& info);
+  /// Starts fetching the lines of `body` the solver's setup will read.
   void FetchAhead(const btCollisionObject& body);
-  void FetchAhead(const btPersistentManifold& manifold);
 
   btAlignedObjectArray<Keyed> keyed_;            // the manifolds that need a response, by island
   btAlignedObjectArray<btPersistentManifold*> islandManifolds_;  // the same, in that order
