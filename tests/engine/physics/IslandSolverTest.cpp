@@ -19,25 +19,29 @@ constexpr btScalar kStep = 0.02f;
 /// turn, most alone on the road and some walking into each other and into zombies' boxes (islands
 /// that merge and part), crates stacked and tumbling (islands of several manifolds), a kinematic
 /// sweeper waking what it meets, and a corner where units stand still and fall asleep. The same
-/// scene runs in Bullet's own world and in ours, with the game's solver in both.
+/// scene runs in Bullet's own world with Bullet's own solver, and in ours with the game's solver
+/// (its merging of points off, which changes the rows on purpose).
 struct Scene {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  engine::detail::ReducingSolver solver;
+  engine::detail::ReducingSolver reducing;
+  btSequentialImpulseConstraintSolver bullets;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::unique_ptr<btPoint2PointConstraint> joint;
   btRigidBody* sweeper = nullptr;
 
-  Scene(bool ours, int batch, bool withJoint) {
+  Scene(bool ours, int batch, bool withJoint, btScalar threshold) {
+    reducing.SetReduction(false);
     if (ours)
-      world = std::make_unique<engine::detail::StepWorld>(&dispatcher, &broadphase, &solver, &config);
+      world = std::make_unique<engine::detail::StepWorld>(&dispatcher, &broadphase, &reducing, &config);
     else
-      world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+      world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &bullets, &config);
     world->setGravity(btVector3(0, -9.81f, 0));
     world->getSolverInfo().m_minimumSolverBatchSize = batch;
+    world->getSolverInfo().m_leastSquaresResidualThreshold = threshold;
     btCollisionShape* road = Shape(new btBoxShape(btVector3(30, 0.5f, 30)));
     btCollisionShape* capsule = Shape(new btCapsuleShape(0.15f, 0.4f));
     btCollisionShape* zombie = Shape(new btBoxShape(btVector3(0.21f, 0.475f, 0.17f)));
@@ -136,21 +140,24 @@ std::string Difference(const Scene& stock, const Scene& ours) {
 
 }  // namespace
 
-TEST(IslandSolver, SolvesEveryIslandExactlyAsBulletsIslandManager) {
+TEST(IslandSolver, SolvesEveryIslandExactlyAsBulletsIslandManagerAndSolver) {
   struct Case {
     const char* what;
     int batch;  ///< the solver's minimum batch size
     bool joint;
+    btScalar threshold;  ///< the residual at which the solver may stop early
   };
   const Case cases[] = {
-      {"Bullet's batches of 128", 128, false},
-      {"every island on its own", 1, false},
-      {"small batches", 7, false},
-      {"a joint: Bullet's own code", 128, true},
+      {"Bullet's batches of 128", 128, false, 0},
+      {"every island on its own", 1, false, 0},
+      {"small batches", 7, false, 0},
+      // Batches then stop while some groups still move: those are run again to that pass.
+      {"stopping at a small residual", 128, false, 1e-6f},
+      {"a joint: Bullet's own code", 128, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Scene stock(false, c.batch, c.joint), ours(true, c.batch, c.joint);
+    Scene stock(false, c.batch, c.joint, c.threshold), ours(true, c.batch, c.joint, c.threshold);
     std::vector<bool> slept(stock.bodies.size(), false);
     bool asleep = false, woken = false, pushed = false;
     for (int n = 0; n < 240; ++n) {
@@ -182,6 +189,8 @@ TEST(IslandSolver, SolvesEveryIslandExactlyAsBulletsIslandManager) {
       if (c.batch > 1) {
         EXPECT_LT(islands.solverCalls() * 4, islands.islandsSolved());
       }
+      // Groups that settle stop early: fewer rows solved than in Bullet's passes over a batch.
+      EXPECT_LT(ours.reducing.rowSolves(), ours.reducing.batchRowSolves());
     }
   }
 }
