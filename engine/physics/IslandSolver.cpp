@@ -23,15 +23,13 @@ void Fetch(const void* at) {
 }
 
 /// The lines of a rigid body the solver's setup and write-back read, as offsets from the body:
-/// its pose, inverse inertia, velocities, factors, forces. Worked out once from the class's layout.
+/// its pose, inverse inertia, velocities, factors, forces. The layout is the class's, so the
+/// first body seen gives it for all.
 struct BodyLines {
   int count = 0;
   std::ptrdiff_t line[12] = {};
 
-  BodyLines() {
-    // Only addresses are taken: the body is never read.
-    alignas(btRigidBody) static unsigned char storage[sizeof(btRigidBody)];
-    const auto& body = *reinterpret_cast<const btRigidBody*>(storage);
+  explicit BodyLines(const btRigidBody& body) {
     const auto* base = reinterpret_cast<const char*>(&body);
     const void* fields[] = {&body.getWorldTransform(),
                             reinterpret_cast<const char*>(&body.getWorldTransform()) + sizeof(btTransform) - 1,
@@ -44,18 +42,14 @@ struct BodyLines {
                             &body.getTotalForce(),
                             &body.getTotalTorque()};
     for (const void* field : fields) {
-      const std::ptrdiff_t at = (static_cast<const char*>(field) - base) & ~(kLine - 1);
+      // Lines relative to the body's own line, so that each lands on the line it names.
+      const std::ptrdiff_t at = static_cast<const char*>(field) - base;
       bool known = false;
       for (int i = 0; i < count; ++i) known = known || line[i] == at;
       if (!known && count < 12) line[count++] = at;
     }
   }
 };
-
-const BodyLines& LinesOfABody() {
-  static const BodyLines lines;
-  return lines;
-}
 
 int IslandOf(const btPersistentManifold& manifold) {
   // Bullet's island of a manifold: its first body's, unless that body is in none.
@@ -195,7 +189,7 @@ void IslandSolver::Flush(btDiscreteDynamicsWorld& world, const btContactSolverIn
 void IslandSolver::FetchAhead(const btCollisionObject& body) {
   const btRigidBody* rigid = btRigidBody::upcast(&body);
   if (!rigid) return;
-  const BodyLines& lines = LinesOfABody();
+  static const BodyLines lines(*rigid);
   const auto* base = reinterpret_cast<const char*>(rigid);
   for (int i = 0; i < lines.count; ++i) Fetch(base + lines.line[i]);
 }
