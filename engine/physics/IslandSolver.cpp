@@ -12,8 +12,6 @@ namespace engine::detail {
 
 namespace {
 
-constexpr std::ptrdiff_t kLine = 64;
-
 void Fetch(const void* at) {
 #if defined(__GNUC__)
   __builtin_prefetch(at);
@@ -22,12 +20,12 @@ void Fetch(const void* at) {
 #endif
 }
 
-/// The lines of a rigid body the solver's setup and write-back read, as offsets from the body:
-/// its pose, inverse inertia, velocities, factors, forces. The layout is the class's, so the
-/// first body seen gives it for all.
+/// Where a rigid body keeps what the solver's setup and write-back read (its pose, inverse
+/// inertia, velocities, factors, forces), as offsets from the body. The layout is the class's, so
+/// the first body seen gives it for all.
 struct BodyLines {
   int count = 0;
-  std::ptrdiff_t line[12] = {};
+  std::ptrdiff_t offset[12] = {};
 
   explicit BodyLines(const btRigidBody& body) {
     const auto* base = reinterpret_cast<const char*>(&body);
@@ -42,11 +40,10 @@ struct BodyLines {
                             &body.getTotalForce(),
                             &body.getTotalTorque()};
     for (const void* field : fields) {
-      // Lines relative to the body's own line, so that each lands on the line it names.
       const std::ptrdiff_t at = static_cast<const char*>(field) - base;
       bool known = false;
-      for (int i = 0; i < count; ++i) known = known || line[i] == at;
-      if (!known && count < 12) line[count++] = at;
+      for (int i = 0; i < count; ++i) known = known || offset[i] == at;
+      if (!known && count < 12) offset[count++] = at;
     }
   }
 };
@@ -156,7 +153,7 @@ void IslandSolver::GatherManifolds(btDispatcher& dispatcher) {
   constexpr int kAhead = 8;
   for (int i = 0; i < count; ++i) {
     if (i + kAhead < count) {
-      // The manifold's two body pointers sit after its points; the bodies' states a few behind.
+      // Its two body pointers, read next, sit after its points.
       Fetch(reinterpret_cast<const char*>(all[i + kAhead]) + sizeof(btPersistentManifold) - 32);
     }
     btPersistentManifold* manifold = all[i];
@@ -191,7 +188,7 @@ void IslandSolver::FetchAhead(const btCollisionObject& body) {
   if (!rigid) return;
   static const BodyLines lines(*rigid);
   const auto* base = reinterpret_cast<const char*>(rigid);
-  for (int i = 0; i < lines.count; ++i) Fetch(base + lines.line[i]);
+  for (int i = 0; i < lines.count; ++i) Fetch(base + lines.offset[i]);
 }
 
 }  // namespace engine::detail
