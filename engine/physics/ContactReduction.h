@@ -62,11 +62,14 @@ class ReducingSolver final : public btSequentialImpulseConstraintSolver {
   void Iterate(Group& group, bool split, int first, int through, btScalar* residuals);
   void Restore(const Group& group, bool split);
   void Snapshot(bool split);
+  /// Whether the groups have lately saved enough passes to be worth finding.
+  bool Worthwhile();
   /// The iteration Bullet's batch stops after, given every group's residuals.
   int BatchStop(int iterations, btScalar threshold) const;
 
   bool reduce_ = true;
   bool groups_ = true;
+  btAlignedObjectArray<unsigned char> moving_;  // per solver body: whether the solver moves it
   btAlignedObjectArray<int> parent_;
   btAlignedObjectArray<int> groupOf_;
   btAlignedObjectArray<int> contactGroup_;   // each contact row's group
@@ -81,6 +84,10 @@ class ReducingSolver final : public btSequentialImpulseConstraintSolver {
   btAlignedObjectArray<btVector3> iterationBodies_;
   int64_t rowSolves_ = 0;
   int64_t batchRowSolves_ = 0;
+  int trialCalls_ = 0;             // batches solved by groups in this trial
+  int64_t trialSolvesStart_ = 0;   // rowSolves_ when the trial began
+  int64_t trialBatchWise_ = 0;     // rows Bullet's passes would have visited in it
+  int pause_ = 0;                  // batches left to Bullet's passes
   int64_t rows_ = 0;
   int64_t merged_ = 0;
 };

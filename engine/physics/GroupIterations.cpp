@@ -10,7 +10,6 @@
 // that went past the pass the batch stops after (a pass whose residual squares to zero while a
 // value still moved) is set back and run again to that pass. The result is the batch's own, a
 // zero's sign aside (the static world's deltas collect +0 or -0 in whichever order rows run).
-#include <cstring>
 
 #include "engine/physics/ContactReduction.h"
 
@@ -18,12 +17,11 @@ namespace engine::detail {
 
 namespace {
 
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+// Equal values: a zero that changed its sign has not changed anything else (nor will it), and a
+// NaN is never taken for unchanged.
+bool Same(btScalar a, btScalar b) { return a == b; }
 
-bool SameBits3(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, 3 * sizeof(btScalar)) == 0; }
+bool Same3(const btVector3& a, const btVector3& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
 
 btVector3& Linear(btSolverBody& body, bool split) {
   return split ? body.internalGetPushVelocity() : body.internalGetDeltaLinearVelocity();
@@ -50,10 +48,12 @@ bool ReducingSolver::FindGroups() {
   const int contacts = m_tmpSolverContactConstraintPool.size();
   const int frictions = m_tmpSolverContactFrictionConstraintPool.size();
   // A body joins rows into one group only if the solver moves it.
-  const auto moves = [this](int body) {
-    const btRigidBody* original = m_tmpSolverBodyPool[body].m_originalBody;
-    return original && original->getInvMass() != 0;
-  };
+  moving_.resize(bodies);
+  for (int i = 0; i < bodies; ++i) {
+    const btRigidBody* original = m_tmpSolverBodyPool[i].m_originalBody;
+    moving_[i] = original && original->getInvMass() != 0;
+  }
+  const auto moves = [this](int body) { return moving_[body] != 0; };
   parent_.resize(bodies);
   for (int i = 0; i < bodies; ++i) parent_[i] = i;
   const auto join = [&](const btSolverConstraint& row) {
@@ -171,7 +171,7 @@ void ReducingSolver::Iterate(Group& group, bool split, int first, int through, b
       btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
       const btScalar r = split ? m_resolveSplitPenetrationImpulse(a, b, row) : m_resolveSingleConstraintRowLowerLimit(a, b, row);
       residual = btMax(residual, r * r);
-      changed = changed || !SameBits(before, Applied(row, split));
+      changed = changed || !Same(before, Applied(row, split));
     }
     rowSolves_ += group.contactsEnd - group.contactsBegin;
     if (!split) {
@@ -185,18 +185,41 @@ void ReducingSolver::Iterate(Group& group, bool split, int first, int through, b
         const btScalar r = m_resolveSingleConstraintRowGeneric(m_tmpSolverBodyPool[row.m_solverBodyIdA],
                                                                m_tmpSolverBodyPool[row.m_solverBodyIdB], row);
         residual = btMax(residual, r * r);
-        changed = changed || !SameBits(before, row.m_appliedImpulse);
+        changed = changed || !Same(before, row.m_appliedImpulse);
       }
       rowSolves_ += group.frictionsEnd - group.frictionsBegin;
     }
     for (int i = group.bodiesBegin, k = 0; i < group.bodiesEnd && !changed; ++i, k += 2) {
       btSolverBody& body = m_tmpSolverBodyPool[groupBodies_[i]];
-      changed = !SameBits3(iterationBodies_[k], Linear(body, split)) || !SameBits3(iterationBodies_[k + 1], Angular(body, split));
+      changed = !Same3(iterationBodies_[k], Linear(body, split)) || !Same3(iterationBodies_[k + 1], Angular(body, split));
     }
     residuals[iteration] = residual;
     group.last = iteration;
     if (!changed) return;  // a fixed point: every later pass is this one again
   }
+}
+
+bool ReducingSolver::Worthwhile() {
+  // Groups cost a little to find and to watch; where almost none settles early (a crowd that
+  // keeps pushing) Bullet's own passes are cheaper. Every so many batches the groups are tried
+  // again. Either way the result is the same: this only chooses the faster of two exact ways.
+  constexpr int kTrial = 256, kPause = 4096;
+  if (pause_ > 0) {
+    --pause_;
+    return false;
+  }
+  if (trialCalls_ == kTrial) {
+    const bool pays = (rowSolves_ - trialSolvesStart_) * 5 < trialBatchWise_ * 4;  // a fifth saved
+    trialCalls_ = 0;
+    trialSolvesStart_ = rowSolves_;
+    trialBatchWise_ = 0;
+    if (!pays) {
+      pause_ = kPause;
+      return false;
+    }
+  }
+  ++trialCalls_;
+  return true;
 }
 
 int ReducingSolver::BatchStop(int iterations, btScalar threshold) const {
@@ -218,7 +241,7 @@ btScalar ReducingSolver::solveGroupCacheFriendlyIterations(btCollisionObject** b
                                                            btTypedConstraint** constraints, int numConstraints,
                                                            const btContactSolverInfo& info, btIDebugDraw* drawer) {
   const int iterations = info.m_numIterations;
-  const bool plain = groups_ && numConstraints == 0 && m_tmpSolverNonContactConstraintPool.size() == 0 &&
+  const bool plain = groups_ && Worthwhile() && numConstraints == 0 && m_tmpSolverNonContactConstraintPool.size() == 0 &&
                      m_tmpSolverContactRollingFrictionConstraintPool.size() == 0 &&
                      !(info.m_solverMode & (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS)) &&
                      m_maxOverrideNumSolverIterations <= iterations && iterations > 0;
@@ -243,7 +266,9 @@ btScalar ReducingSolver::solveGroupCacheFriendlyIterations(btCollisionObject** b
       Restore(group, split);
       Iterate(group, split, 0, stop, &residuals_[g * iterations]);
     }
-    batchRowSolves_ += int64_t(stop + 1) * (split ? contacts : contacts + frictions);
+    const int64_t batchWise = int64_t(stop + 1) * (split ? contacts : contacts + frictions);
+    batchRowSolves_ += batchWise;
+    trialBatchWise_ += batchWise;
   }
   // What Bullet's loop leaves behind it.
   btScalar residual = 0;
