@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "engine/anim/AnimatorSystem.h"
 #include "engine/core/Log.h"
@@ -60,9 +62,10 @@ void Animator::OnCopied(const Component& source, const CopyContext& map) {
     std::copy(rest, rest + kStride, s.rest);
     seededRest_.push_back(s);
   };
-  for (size_t i = 0; i < from.slots_.size(); ++i) {
+  for (uint32_t i = 0; i < from.slotCount_; ++i) {
     const Slot& slot = from.slots_[i];
-    if (Object::Resolve(slot.targetId) == slot.target) seed(slot.target, slot.property, &from.rest_[i * kStride]);
+    const SlotInfo& info = from.slotInfo_[i];
+    if (Object::Resolve(info.targetId) == slot.target) seed(slot.target, info.property, &from.rest_[i * kStride]);
   }
   for (const SeededRest& s : from.seededRest_)  // a copy of a copy that has not run yet
     if (Object* target = Object::Resolve(s.target)) seed(target, s.property, s.rest);
@@ -78,18 +81,10 @@ const AnimatorController* Animator::runtimeController() const {
 bool Animator::Sync() {
   const AnimatorController* wanted = runtimeController();
   if (wanted != running_.get()) {
-    if (bound_) {
-      // Leave the old machine's properties at rest, not frozen mid-clip.
-      std::copy(rest_.begin(), rest_.end(), pose_.begin());
-      WritePose(true);
-    }
+    if (bound_) WriteRest();  // leave the old machine's properties at rest, not frozen mid-clip
     if (overrides_ && overrides_->runtimeController()) running_ = overrides_->runtimeController();
     else running_ = controller.shared();
-    slots_.clear();
-    rest_.clear();
-    channels_.clear();
-    stateClips_.clear();
-    bound_ = false;
+    ClearBinding();
     fresh_ = true;
     InitParameters();
     ResetMachine();
@@ -132,17 +127,28 @@ void Animator::ResetMachine() {
   settled_ = false;
 }
 
+void Animator::WriteRest() {
+  std::copy(rest_, rest_ + slotCount_ * kStride, pose());
+  WritePose(true);
+}
+
+void Animator::ClearBinding() {
+  block_.reset();
+  states_ = nullptr;
+  channels_ = nullptr;
+  slots_ = nullptr;
+  rest_ = nullptr;
+  slotCount_ = 0;
+  stateClips_.clear();
+  slotInfo_.clear();
+  snapshot_.clear();
+  bound_ = false;
+}
+
 void Animator::Rebind() {
   if (!Sync()) return;
-  if (bound_) {
-    std::copy(rest_.begin(), rest_.end(), pose_.begin());
-    WritePose(true);
-  }
-  slots_.clear();
-  rest_.clear();
-  channels_.clear();
-  stateClips_.clear();
-  bound_ = false;
+  if (bound_) WriteRest();
+  ClearBinding();
   InitParameters();
   ResetMachine();
   fresh_ = true;
@@ -156,27 +162,30 @@ void Animator::WarnOnce(const ClipCurve& curve, const std::string& why) const {
   Log::Warning("Animator on '" + name() + "': " + why);
 }
 
-uint32_t Animator::SlotFor(Component& target, const AnimatedProperty& property) {
-  for (uint32_t i = 0; i < slots_.size(); ++i)
-    if (slots_[i].target == &target && slots_[i].property == &property) return i;
-  Slot s;
+uint32_t Animator::SlotFor(Component& target, const AnimatedProperty& property, uint32_t room) {
+  for (uint32_t i = 0; i < slotCount_; ++i)
+    if (slots_[i].target == &target && slotInfo_[i].property == &property) return i;
+  if (slotCount_ >= room) return kNoSlot;  // (Bind counted room for every property its clips name)
+  const uint32_t index = slotCount_++;
+  Slot& s = *new (&slots_[index]) Slot();
   s.target = &target;
-  s.targetId = target.id();
-  s.property = &property;
   s.transform = property.transform;
   s.own = &target == &transform();
   s.count = static_cast<uint8_t>(property.channelCount());
-  float rest[kStride] = {};
+  SlotInfo info;
+  info.targetId = target.id();
+  info.property = &property;
+  slotInfo_.push_back(info);
+  float* rest = rest_ + index * kStride;  // the rest pose is read from here each frame
+  std::fill(rest, rest + kStride, 0.0f);
   property.get(target, rest);
   for (const SeededRest& seed : seededRest_)
-    if (seed.target == s.targetId && seed.property == &property) std::copy(seed.rest, seed.rest + kStride, rest);
+    if (seed.target == info.targetId && seed.property == &property) std::copy(seed.rest, seed.rest + kStride, rest);
   for (int ch = s.count; ch < kStride; ++ch) rest[ch] = 0.0f;
-  slots_.push_back(s);
-  rest_.insert(rest_.end(), rest, rest + kStride);  // the rest pose is read from here each frame
-  return static_cast<uint32_t>(slots_.size() - 1);
+  return index;
 }
 
-void Animator::BindCurve(const ClipCurve& curve) {
+void Animator::BindCurve(const ClipCurve& curve, BindRoom& room) {
   Transform* at = curve.path.empty() ? &transform() : transform().Find(curve.path);
   if (!at) {
     WarnOnce(curve, "no object '" + curve.path + "' below it for '" + curve.property + "'");
@@ -196,33 +205,37 @@ void Animator::BindCurve(const ClipCurve& curve) {
     WarnOnce(curve, "'" + (curve.path.empty() ? name() : curve.path) + "' has no component with '" + curve.property + "'");
     return;
   }
-  const uint32_t slot = SlotFor(*target, *property);
+  if (room.channels >= room.channelRoom) return;
+  const uint32_t slot = SlotFor(*target, *property, room.slotRoom);
+  if (slot == kNoSlot) {
+    WarnOnce(curve, "more than " + std::to_string(room.slotRoom) + " properties to animate; '" + curve.property + "' left out");
+    return;
+  }
   Slot& s = slots_[slot];
   s.mask |= channel < 0 ? FullMask(s.count) : static_cast<uint8_t>(1u << channel);
-  Channel ch;
+  Channel& ch = *new (&channels_[room.channels++]) Channel();
   ch.curve = &curve.curve;
-  ch.slot = slot;
+  ch.slot = static_cast<uint16_t>(slot);
   ch.channel = static_cast<int8_t>(channel);
   ch.count = s.count;
-  channels_.push_back(ch);
 }
 
 void Animator::Bind() {
   const AnimatorController& c = *running_;
   const bool rebinding = bound_;
-  const AnimationClip* playing = rebinding && current_.state >= 0 ? stateClips_[current_.state].clip.get() : nullptr;
-  const size_t oldSlots = slots_.size();
-  channels_.clear();
-  // Room for what the clips bind, made once (a unit binds as it is spawned): a channel per
-  // curve, and a slot per property named on an object, which is nearly always one per slot.
+  const AnimationClip* playing = rebinding && current_.state >= 0 ? stateClips_[current_.state].get() : nullptr;
+  const uint32_t oldSlots = slotCount_;
+  auto clipOf = [&](size_t state) -> const std::shared_ptr<const AnimationClip>& { return overrides_ ? overrides_->ClipFor(c.states[state]) : c.states[state].clip; };
+  // Room for what the clips bind: a channel per curve, and a slot per property named on an
+  // object (an upper bound: two names may reach one property).
   size_t curves = 0, properties = 0;
   for (size_t i = 0; i < c.states.size(); ++i)
-    if (const AnimationClip* clip = (overrides_ ? overrides_->ClipFor(c.states[i]) : c.states[i].clip).get())
+    if (const AnimationClip* clip = clipOf(i).get())
       for (const ClipCurve& curve : clip->curves) {
         ++curves;
         bool seen = false;
         for (size_t j = 0; j <= i && !seen; ++j) {
-          const AnimationClip* other = (overrides_ ? overrides_->ClipFor(c.states[j]) : c.states[j].clip).get();
+          const AnimationClip* other = clipOf(j).get();
           if (!other) continue;
           for (const ClipCurve& before : other->curves) {
             if (&before == &curve) break;
@@ -235,33 +248,59 @@ void Animator::Bind() {
         }
         properties += !seen;
       }
-  channels_.reserve(curves);
-  slots_.reserve(std::max(slots_.size(), properties));
-  rest_.reserve(slots_.capacity() * kStride);
-  stateClips_.resize(c.states.size());
-  for (size_t i = 0; i < c.states.size(); ++i) {
+  BindRoom room;
+  room.slotRoom = static_cast<uint32_t>(std::min<size_t>(oldSlots + properties, kMaxSlots));
+  room.channelRoom = static_cast<uint32_t>(curves);
+  const uint32_t stateCount = static_cast<uint32_t>(c.states.size());
+
+  // One block: states, slots, the rest, pose and blend values (kStride floats per slot each),
+  // then the channels: what every frame reads first, the clips' channels of which a frame reads
+  // one state's after. The pose and blend are placed by the slots finally bound (pose(), blend()).
+  auto roundUp = [](size_t bytes) { return (bytes + 15) & ~size_t{15}; };
+  const size_t slotsAt = roundUp(stateCount * sizeof(StateClip));
+  const size_t valuesAt = slotsAt + roundUp(room.slotRoom * sizeof(Slot));
+  const size_t values = 3 * size_t{room.slotRoom} * kStride;
+  const size_t channelsAt = valuesAt + roundUp(values * sizeof(float));
+  const size_t lines = (channelsAt + room.channelRoom * sizeof(Channel) + sizeof(Line) - 1) / sizeof(Line);
+  std::unique_ptr<Line[]> old = std::move(block_);
+  const Slot* oldSlotList = slots_;
+  const float* oldRest = rest_;
+  const float* oldPose = oldRest ? pose() : nullptr;
+  block_.reset(new Line[std::max<size_t>(lines, 1)]);
+  std::byte* base = block_[0].bytes;
+  states_ = reinterpret_cast<StateClip*>(base);
+  channels_ = reinterpret_cast<Channel*>(base + channelsAt);
+  slots_ = reinterpret_cast<Slot*>(base + slotsAt);
+  rest_ = std::uninitialized_fill_n(reinterpret_cast<float*>(base + valuesAt), values, 0.0f) - values;
+  // Slots already bound keep their rest values and what they last wrote.
+  for (uint32_t i = 0; i < oldSlots; ++i) new (&slots_[i]) Slot(oldSlotList[i]);
+  std::copy(oldRest, oldRest + oldSlots * kStride, rest_);
+  slotInfo_.reserve(room.slotRoom);
+
+  stateClips_.resize(stateCount);
+  for (uint32_t i = 0; i < stateCount; ++i) {
     const AnimatorState& state = c.states[i];
-    StateClip& sc = stateClips_[i];
-    sc.clip = overrides_ ? overrides_->ClipFor(state) : state.clip;
-    sc.first = static_cast<uint32_t>(channels_.size());
-    sc.length = sc.clip ? sc.clip->length : 0.0f;
-    sc.loop = state.loop.value_or(sc.clip ? sc.clip->loop : false);
+    StateClip& sc = *new (&states_[i]) StateClip();
+    stateClips_[i] = clipOf(i);
+    const AnimationClip* clip = stateClips_[i].get();
+    sc.first = room.channels;
+    sc.length = clip ? clip->length : 0.0f;
+    sc.loop = state.loop.value_or(clip ? clip->loop : false);
     sc.speed = state.speed;
-    if (sc.clip)
-      for (const ClipCurve& curve : sc.clip->curves) BindCurve(curve);
-    sc.count = static_cast<uint32_t>(channels_.size()) - sc.first;
+    if (clip)
+      for (const ClipCurve& curve : clip->curves) BindCurve(curve, room);
+    sc.count = room.channels - sc.first;
   }
-  // Buffers grow with new slots (rest_ grew as they were made); a new slot starts (and blends)
-  // from its rest value.
-  pose_.resize(rest_.size(), 0.0f);
-  blend_.resize(rest_.size(), 0.0f);
-  snapshot_.resize(rest_.size(), 0.0f);
-  std::copy(rest_.begin() + oldSlots * kStride, rest_.end(), pose_.begin() + oldSlots * kStride);
-  std::copy(rest_.begin() + oldSlots * kStride, rest_.end(), snapshot_.begin() + oldSlots * kStride);
+  // The pose carries over; a new slot starts (and blends) from its rest value.
+  float* pose = this->pose();
+  std::copy(oldPose, oldPose + oldSlots * kStride, pose);
+  std::copy(rest_ + oldSlots * kStride, rest_ + slotCount_ * kStride, pose + oldSlots * kStride);
+  snapshot_.resize(slotCount_ * kStride, 0.0f);
+  std::copy(rest_ + oldSlots * kStride, rest_ + slotCount_ * kStride, snapshot_.begin() + oldSlots * kStride);
   overridesChanged_ = false;
   seededRest_.clear();
   bound_ = true;
-  if (rebinding && current_.state >= 0 && stateClips_[current_.state].clip.get() != playing) current_.time = 0.0f;
+  if (rebinding && current_.state >= 0 && stateClips_[current_.state].get() != playing) current_.time = 0.0f;
 }
 
 // ---- evaluation ---------------------------------------------------------------------------------
@@ -283,7 +322,7 @@ void Animator::Advance(float seconds) {
 
 float Animator::Normalized(const Playhead& p) const {
   if (p.state < 0) return 0.0f;
-  const float length = stateClips_[p.state].length;
+  const float length = states_[p.state].length;
   if (!(length > 0.0f)) return p.time > 0.0f ? 1.0f : 0.0f;
   return p.time / length;
 }
@@ -291,9 +330,9 @@ float Animator::Normalized(const Playhead& p) const {
 void Animator::Step(float dt) {
   if (current_.state < 0) return;
   const float before = Normalized(current_);
-  current_.time = std::max(0.0f, current_.time + dt * stateClips_[current_.state].speed);
+  current_.time = std::max(0.0f, current_.time + dt * states_[current_.state].speed);
   if (fading_) {
-    if (!fadeFromSnapshot_) previous_.time = std::max(0.0f, previous_.time + dt * stateClips_[previous_.state].speed);
+    if (!fadeFromSnapshot_) previous_.time = std::max(0.0f, previous_.time + dt * states_[previous_.state].speed);
     fadeElapsed_ += dt;
     if (fadeElapsed_ >= fadeDuration_) fading_ = false;
   }
@@ -333,7 +372,7 @@ void Animator::Step(float dt) {
 bool Animator::Passes(const AnimatorTransition& t, float before, float after) const {
   if (t.exitTime) {
     const float e = *t.exitTime;
-    const StateClip& sc = stateClips_[current_.state];
+    const StateClip& sc = states_[current_.state];
     if (sc.loop && sc.length > 0.0f) {
       // Each pass of the loop crosses the exit point once.
       if (!(after >= e && std::floor(after - e) > std::floor(before - e))) return false;
@@ -362,7 +401,7 @@ void Animator::StartTransition(const AnimatorTransition& t) {
     if (cond.mode == ConditionMode::Trigger) params()[cond.parameter].b = false;
   if (t.duration > 0.0f) {
     if (fading_) {
-      std::copy(pose_.begin(), pose_.end(), snapshot_.begin());
+      std::copy(pose(), pose() + slotCount_ * kStride, snapshot_.begin());
       fadeFromSnapshot_ = true;
     } else {
       previous_ = current_;
@@ -378,7 +417,7 @@ void Animator::StartTransition(const AnimatorTransition& t) {
 }
 
 void Animator::EvaluateInto(const Playhead& p, float* pose) {
-  const StateClip& sc = stateClips_[p.state];
+  const StateClip& sc = states_[p.state];
   if (sc.count == 0) return;
   float t = p.time;
   if (sc.loop && sc.length > 0.0f) t = std::fmod(t, sc.length);
@@ -394,35 +433,41 @@ void Animator::EvaluateInto(const Playhead& p, float* pose) {
 }
 
 void Animator::ComputePose() {
-  std::copy(rest_.begin(), rest_.end(), pose_.begin());
-  EvaluateInto(current_, pose_.data());
+  const size_t values = slotCount_ * kStride;
+  float* pose = this->pose();
+  std::copy(rest_, rest_ + values, pose);
+  EvaluateInto(current_, pose);
   if (!fading_) return;
   const float w = fadeDuration_ > 0.0f ? Mathf::Clamp01(fadeElapsed_ / fadeDuration_) : 1.0f;
   const float* from = snapshot_.data();
   if (!fadeFromSnapshot_) {
-    std::copy(rest_.begin(), rest_.end(), blend_.begin());
-    EvaluateInto(previous_, blend_.data());
-    from = blend_.data();
+    float* blend = this->blend();
+    std::copy(rest_, rest_ + values, blend);
+    EvaluateInto(previous_, blend);
+    from = blend;
   }
-  for (size_t i = 0; i < pose_.size(); ++i) pose_[i] = from[i] + (pose_[i] - from[i]) * w;
+  for (size_t i = 0; i < values; ++i) pose[i] = from[i] + (pose[i] - from[i]) * w;
 }
 
 void Animator::WritePose(bool force) {
   ObjectId checked;  // slots of one target sit together: each target is looked up once
   bool alive = false;
-  for (size_t i = 0; i < slots_.size(); ++i) {
+  const float* pose = this->pose();
+  for (uint32_t i = 0; i < slotCount_; ++i) {
     Slot& s = slots_[i];
-    const float* v = &pose_[i * kStride];
+    const float* v = pose + i * kStride;
     if (!force && s.written) {
       bool same = true;
       for (int k = 0; k < s.count; ++k)
         if ((s.mask & (1u << k)) && v[k] != s.last[k]) same = false;
       if (same) continue;
     }
+    const SlotInfo* info = nullptr;
     if (!s.own) {
-      if (checked.IsNull() || !(s.targetId == checked)) {
-        checked = s.targetId;
-        alive = Object::Resolve(s.targetId) == s.target;
+      info = &slotInfo_[i];
+      if (checked.IsNull() || !(info->targetId == checked)) {
+        checked = info->targetId;
+        alive = Object::Resolve(info->targetId) == s.target;
       }
       if (!alive) continue;  // that part of the model is gone
     }
@@ -435,10 +480,11 @@ void Animator::WritePose(bool force) {
         if (s.mask & (1u << k)) out[k] = v[k];
       AnimatedProperties::SetTransform(s.transform, t, out);
     } else {
-      if (!full) s.property->get(*s.target, out);
+      if (!info) info = &slotInfo_[i];
+      if (!full) info->property->get(*s.target, out);
       for (int k = 0; k < s.count; ++k)
         if (s.mask & (1u << k)) out[k] = v[k];
-      s.property->set(*s.target, out);
+      info->property->set(*s.target, out);
     }
     std::memcpy(s.last, v, sizeof(s.last));
     s.written = true;
@@ -551,7 +597,7 @@ float Animator::normalizedTime() const { return bound_ ? Normalized(current_) : 
 
 const AnimationClip* Animator::currentClip() const {
   if (!SyncConst() || current_.state < 0) return nullptr;
-  if (bound_) return stateClips_[current_.state].clip.get();
+  if (bound_) return stateClips_[current_.state].get();
   const AnimatorState& s = running_->states[current_.state];
   return (overrides_ ? overrides_->ClipFor(s) : s.clip).get();
 }

@@ -14,6 +14,7 @@
 //   restarts the machine at the default state when it comes back (parameters are kept).
 // - Parameters unknown to the controller are ignored, with one warning per name.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,7 +100,7 @@ class Animator final : public Component {
   /// The clip the current state plays (after overrides), or nullptr.
   const AnimationClip* currentClip() const;
   /// How many properties the animator writes; for tests and the inspector.
-  size_t boundPropertyCount() const { return slots_.size(); }
+  size_t boundPropertyCount() const { return slotCount_; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -111,30 +112,39 @@ class Animator final : public Component {
   friend class AnimatorSystem;
   friend class AnimatorOverrideController;
 
-  struct Slot {
-    Component* target = nullptr;        ///< checked against `targetId` before each write
-    ObjectId targetId;
-    const AnimatedProperty* property = nullptr;
-    TransformProperty transform = TransformProperty::None;  ///< written directly when not None
-    uint8_t mask = 0;                   ///< channels some clip animates
-    uint8_t count = 0;                  ///< channels of the property
-    bool written = false;
-    bool own = false;                   ///< the animator's own transform: it cannot go before the animator does
-    float last[AnimatedProperties::kMaxChannels] = {};  ///< what was written last
-  };
-  struct Channel {
-    const AnimationCurve* curve = nullptr;
-    uint32_t slot = 0;
-    int32_t segment = -1;  ///< the curve's segment last evaluated, where the next search starts
-    int8_t channel = -1;   ///< -1: every channel of the property
-    uint8_t count = 1;     ///< channels of the property
-  };
+  // What a frame reads of the binding lives in one block per animator (see Bind): the state
+  // table, the slots, the rest, pose and blend values, and the channels, in that order. A
+  // frame's walk over thousands of animators is bound by memory, and one block is read in one
+  // sweep where six lists lay apart.
   struct StateClip {
-    std::shared_ptr<const AnimationClip> clip;  ///< held so an override cannot free it mid-play
-    uint32_t first = 0, count = 0;              ///< range in channels_
+    uint32_t first = 0, count = 0;  ///< range in channels_
     float length = 0.0f;
     float speed = 1.0f;
     bool loop = false;
+  };
+  struct Channel {
+    const AnimationCurve* curve = nullptr;
+    int32_t segment = -1;  ///< the curve's segment last evaluated, where the next search starts
+    uint16_t slot = 0;
+    int8_t channel = -1;   ///< -1: every channel of the property
+    uint8_t count = 1;     ///< channels of the property
+  };
+  struct Slot {
+    Component* target = nullptr;  ///< checked against its SlotInfo's id before each write, unless own
+    TransformProperty transform = TransformProperty::None;  ///< written directly when not None
+    uint8_t mask = 0;             ///< channels some clip animates
+    uint8_t count = 0;            ///< channels of the property
+    bool written = false;
+    bool own = false;             ///< the animator's own transform: it cannot go before the animator does
+    float last[AnimatedProperties::kMaxChannels] = {};  ///< what was written last
+  };
+  /// What a write needs only for other components' properties and for targets that may die.
+  struct SlotInfo {
+    ObjectId targetId;
+    const AnimatedProperty* property = nullptr;
+  };
+  struct alignas(64) Line {
+    std::byte bytes[64];
   };
   struct Playhead {
     int state = -1;
@@ -148,9 +158,17 @@ class Animator final : public Component {
   bool SyncConst() const { return const_cast<Animator*>(this)->Sync(); }
   void InitParameters();
   void ResetMachine();
+  void ClearBinding();
   void Bind();
-  void BindCurve(const ClipCurve& curve);
-  uint32_t SlotFor(Component& target, const AnimatedProperty& property);
+  struct BindRoom {
+    uint32_t channels = 0;  ///< bound so far
+    uint32_t channelRoom = 0, slotRoom = 0;
+  };
+  static constexpr uint32_t kMaxSlots = 0xFFFF;  ///< a channel names its slot in 16 bits
+  static constexpr uint32_t kNoSlot = ~0u;
+  void BindCurve(const ClipCurve& curve, BindRoom& room);
+  /// The slot of a property, made when there is room; kNoSlot when there is none.
+  uint32_t SlotFor(Component& target, const AnimatedProperty& property, uint32_t room);
   void Step(float dt);
   float Normalized(const Playhead& p) const;
   bool Passes(const AnimatorTransition& t, float before, float after) const;
@@ -158,6 +176,10 @@ class Animator final : public Component {
   void EvaluateInto(const Playhead& p, float* pose);
   void ComputePose();
   void WritePose(bool force);
+  /// Puts the rest values into the pose and writes it, leaving every bound property at rest.
+  void WriteRest();
+  float* pose() const { return rest_ + slotCount_ * AnimatedProperties::kMaxChannels; }
+  float* blend() const { return rest_ + 2 * slotCount_ * AnimatedProperties::kMaxChannels; }
   /// The value of a parameter of the running controller, found by the hash of its name
   /// (starting at `hint` when it is given), or nullptr after a warning.
   AnimatorValue* Parameter(std::string_view name, uint32_t hash, int* hint, AnimatorParameterType type, const char* call);
@@ -179,12 +201,16 @@ class Animator final : public Component {
     at = value;
   }
 
-  // What every frame reads comes first, together: the frame's walk over thousands of
-  // animators is bound by memory, not by arithmetic.
+  // What every frame reads comes first, together (the AnimatorSystem reads these lines ahead).
   std::shared_ptr<const AnimatorController> running_;
   /// overrides_'s controller, which an override controller keeps for life: read here every
   /// frame without reaching into the overrides.
   const AnimatorController* overridesBase_ = nullptr;
+  StateClip* states_ = nullptr;  ///< per state of running_; these four point into block_
+  Channel* channels_ = nullptr;
+  Slot* slots_ = nullptr;
+  float* rest_ = nullptr;        ///< per slot, kMaxChannels floats each; the pose and blend follow
+  uint32_t slotCount_ = 0;
   Playhead current_, previous_;
   float fadeElapsed_ = 0.0f;
   float fadeDuration_ = 0.0f;
@@ -204,14 +230,16 @@ class Animator final : public Component {
   static constexpr uint32_t kInlineParams = 4;
   uint32_t paramCount_ = 0;
   AnimatorValue inlineParams_[kInlineParams];
-  std::vector<AnimatorValue> extraParams_;
   AnimatorValue* params() { return paramCount_ <= kInlineParams ? inlineParams_ : extraParams_.data(); }
   const AnimatorValue* params() const { return paramCount_ <= kInlineParams ? inlineParams_ : extraParams_.data(); }
-  std::vector<StateClip> stateClips_;  ///< per state of running_
-  std::vector<Channel> channels_;
-  std::vector<Slot> slots_;
-  std::vector<float> rest_, pose_, blend_, snapshot_;  ///< per slot, kMaxChannels floats each
+  /// Where a frame's walk stops reading ahead.
+  char hotEnd_ = 0;
 
+  std::unique_ptr<Line[]> block_;
+  std::vector<AnimatorValue> extraParams_;
+  std::vector<std::shared_ptr<const AnimationClip>> stateClips_;  ///< per state: held so an override cannot free it mid-play
+  std::vector<SlotInfo> slotInfo_;                               ///< per slot
+  std::vector<float> snapshot_;                                  ///< per slot, as rest_
   std::shared_ptr<AnimatorOverrideController> overrides_;
   struct SeededRest {
     ObjectId target;

@@ -5,73 +5,6 @@
 
 namespace engine::detail {
 
-namespace {
-
-class CapsuleBoxAlgorithm final : public btCollisionAlgorithm {
- public:
-  CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner)
-      : btCollisionAlgorithm(info), inner_(inner) {}
-  ~CapsuleBoxAlgorithm() override {
-    inner_->~btCollisionAlgorithm();
-    m_dispatcher->freeCollisionAlgorithm(inner_);
-  }
-
-  void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                        const btDispatcherInfo& info, btManifoldResult* result) override {
-    if (!manifold_) {
-      // Bullet's test makes its manifold on its first run and keeps it for the pair's life.
-      static thread_local btManifoldArray scratch;
-      scratch.resize(0);
-      inner_->getAllContactManifolds(scratch);
-      if (scratch.size() == 1) manifold_ = scratch[0];
-    }
-    const bool capsuleFirst = body0->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
-    const btCollisionObjectWrapper* c = capsuleFirst ? body0 : body1;
-    const btCollisionObjectWrapper* b = capsuleFirst ? body1 : body0;
-    const auto* capsule = static_cast<const btCapsuleShape*>(c->getCollisionShape());
-    const auto* box = static_cast<const btBoxShape*>(b->getCollisionShape());
-    if (manifold_) {
-      // An empty pair that is clearly apart is left as it is.
-      const btScalar breaking = manifold_->getContactBreakingThreshold();
-      if (manifold_->getNumContacts() == 0) {
-        const btScalar reach = capsule->getMargin() + box->getMargin() + breaking;
-        if (CapsuleClearOfBox(*capsule, c->getWorldTransform(), *box, b->getWorldTransform(), reach)) {
-          result->setPersistentManifold(manifold_);
-          return;
-        }
-      }
-      // Otherwise the closest points are worked out directly, as Bullet does for two capsules;
-      // only a capsule whose core reaches into the box needs its general test (and its
-      // penetration depth).
-      CapsuleBoxPoint contact;
-      if (CapsuleBoxClosest(*capsule, c->getWorldTransform(), *box, b->getWorldTransform(), contact)) {
-        result->setPersistentManifold(manifold_);
-        if (contact.distance < breaking + result->m_closestPointDistanceThreshold) {
-          // Bullet's convention: the normal points from the second body to the first, and the
-          // point lies on the second body's surface.
-          if (capsuleFirst) result->addContactPoint(contact.normal, contact.onBox, contact.distance);
-          else result->addContactPoint(-contact.normal, contact.onCapsule, contact.distance);
-        }
-        result->refreshContactPoints();
-        return;
-      }
-    }
-    inner_->processCollision(body0, body1, info, result);
-  }
-
-  btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1, const btDispatcherInfo& info,
-                                 btManifoldResult* result) override {
-    return inner_->calculateTimeOfImpact(body0, body1, info, result);
-  }
-
-  void getAllContactManifolds(btManifoldArray& manifoldArray) override { inner_->getAllContactManifolds(manifoldArray); }
-
- private:
-  btCollisionAlgorithm* inner_;
-  btPersistentManifold* manifold_ = nullptr;  ///< the inner test's, once it has made it
-};
-
-}  // namespace
 
 bool CapsuleClearOfBox(const btCapsuleShape& capsule, const btTransform& capsulePose, const btBoxShape& box,
                        const btTransform& boxPose, btScalar reach) {
@@ -158,6 +91,63 @@ bool CapsuleBoxClosest(const btCapsuleShape& capsule, const btTransform& capsule
   out.onCapsule = coreWorld - out.normal * capsule.getRadius();
   out.distance = distance - box.getMargin() - capsule.getRadius();
   return true;
+}
+
+CapsuleBoxAlgorithm::~CapsuleBoxAlgorithm() {
+  inner_->~btCollisionAlgorithm();
+  m_dispatcher->freeCollisionAlgorithm(inner_);
+}
+
+void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                                           const btDispatcherInfo& info, btManifoldResult* result) {
+  if (!manifold_) {
+    // Bullet's test makes its manifold on its first run and keeps it for the pair's life.
+    static thread_local btManifoldArray scratch;
+    scratch.resize(0);
+    inner_->getAllContactManifolds(scratch);
+    if (scratch.size() == 1) manifold_ = scratch[0];
+  }
+  const bool capsuleFirst = body0->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
+  const btCollisionObjectWrapper* c = capsuleFirst ? body0 : body1;
+  const btCollisionObjectWrapper* b = capsuleFirst ? body1 : body0;
+  const auto* capsule = static_cast<const btCapsuleShape*>(c->getCollisionShape());
+  const auto* box = static_cast<const btBoxShape*>(b->getCollisionShape());
+  if (manifold_) {
+    // An empty pair that is clearly apart is left as it is.
+    const btScalar breaking = manifold_->getContactBreakingThreshold();
+    if (manifold_->getNumContacts() == 0) {
+      const btScalar reach = capsule->getMargin() + box->getMargin() + breaking;
+      if (CapsuleClearOfBox(*capsule, c->getWorldTransform(), *box, b->getWorldTransform(), reach)) {
+        result->setPersistentManifold(manifold_);
+        return;
+      }
+    }
+    // Otherwise the closest points are worked out directly, as Bullet does for two capsules;
+    // only a capsule whose core reaches into the box needs its general test (and its
+    // penetration depth).
+    CapsuleBoxPoint contact;
+    if (CapsuleBoxClosest(*capsule, c->getWorldTransform(), *box, b->getWorldTransform(), contact)) {
+      result->setPersistentManifold(manifold_);
+      if (contact.distance < breaking + result->m_closestPointDistanceThreshold) {
+        // Bullet's convention: the normal points from the second body to the first, and the
+        // point lies on the second body's surface.
+        if (capsuleFirst) result->addContactPoint(contact.normal, contact.onBox, contact.distance);
+        else result->addContactPoint(-contact.normal, contact.onCapsule, contact.distance);
+      }
+      result->refreshContactPoints();
+      return;
+    }
+  }
+  inner_->processCollision(body0, body1, info, result);
+}
+
+btScalar CapsuleBoxAlgorithm::calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
+                                                    const btDispatcherInfo& info, btManifoldResult* result) {
+  return inner_->calculateTimeOfImpact(body0, body1, info, result);
+}
+
+void CapsuleBoxAlgorithm::getAllContactManifolds(btManifoldArray& manifoldArray) {
+  inner_->getAllContactManifolds(manifoldArray);
 }
 
 btCollisionAlgorithm* CapsuleBoxCreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,

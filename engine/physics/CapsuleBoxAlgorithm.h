@@ -13,6 +13,28 @@
 
 namespace engine::detail {
 
+/// The pair's test. Where the dispatcher knows a pair's algorithm is one of these it reaches its
+/// manifold ahead of time, to have it in the cache when the pair's turn comes.
+class CapsuleBoxAlgorithm final : public btCollisionAlgorithm {
+ public:
+  CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner)
+      : btCollisionAlgorithm(info), inner_(inner) {}
+  ~CapsuleBoxAlgorithm() override;
+
+  void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                        const btDispatcherInfo& info, btManifoldResult* result) override;
+  btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1, const btDispatcherInfo& info,
+                                 btManifoldResult* result) override;
+  void getAllContactManifolds(btManifoldArray& manifoldArray) override;
+
+  /// The inner test's manifold once this has seen it, else null.
+  const btPersistentManifold* manifold() const { return manifold_; }
+
+ private:
+  btCollisionAlgorithm* inner_;
+  btPersistentManifold* manifold_ = nullptr;  ///< the inner test's, once it has made it
+};
+
 class CapsuleBoxCreateFunc final : public btCollisionAlgorithmCreateFunc {
  public:
   /// `fallback` makes Bullet's own algorithm for the pair; it must outlive this.

@@ -6,6 +6,15 @@
 // each of them on every step only for the pair filter to turn it away, so a crowd three times as
 // dense cost several times as much per unit. Every pair that can make a contact or a trigger
 // event is still found: a crowd pair is one the filter refuses anyway.
+//
+// Nearly every box overlap found for a crowd body is a pair it already has (the road under it,
+// found again each time it leaves its padded box), and Bullet finds out by a trip through the
+// pair filter and the pair cache's hash table. A crowd body therefore remembers the world bodies
+// it has pairs with: an overlap with one of them is known at once, and a unit leaving the world
+// finds its pairs without a walk through every pair. Pairs are added and removed exactly as
+// before and in the same order, so the simulation is unchanged. A crowd body that leaves its
+// padded box is tested against the world's few boxes one by one, in the order a walk of the
+// world's trees would meet them, instead of walking the trees.
 // Internal to the physics world.
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -20,7 +29,18 @@ namespace engine::detail {
 
 class CrowdBroadphase final : public btDbvtBroadphase {
  public:
-  CrowdBroadphase();
+  /// The most world bodies a crowd body keeps a record of its pairs with.
+  static constexpr int kMaxListedPartners = 6;
+
+  /// The most world bodies whose boxes a crowd body is tested against one by one.
+  static constexpr int kMaxFlatWorld = 64;
+
+  /// `listedPartners` (0 to kMaxListedPartners): how many of its partners a crowd body
+  /// remembers. A body with more pairs than it lists asks Bullet's filter and pair cache about
+  /// each overlap, as every body does with 0. `flatWorld` (0 to kMaxFlatWorld): up to how many
+  /// world bodies a crowd body's box is tested against each of theirs in turn instead of walking
+  /// the world's trees; with 0 it always walks them.
+  explicit CrowdBroadphase(int listedPartners = kMaxListedPartners, int flatWorld = kMaxFlatWorld);
   ~CrowdBroadphase() override;
 
   /// Layers (one bit each) whose solid bodies join the crowd: no two of them may make contact.
@@ -45,10 +65,21 @@ class CrowdBroadphase final : public btDbvtBroadphase {
   bool JoinsCrowd(const btBroadphaseProxy* proxy) const;
   /// Adds a pair for every box of `tree` that overlaps `leaf`.
   void PairWith(btDbvt& tree, const btDbvtNode* leaf);
+  /// Adds a pair for every box of the rest of the world that overlaps the crowd's `leaf`, in the
+  /// order walks of the world's trees would.
+  void PairWithWorld(const btDbvtNode* leaf);
+  /// Lists the world's leaves in the order walks of its trees meet them, if there are few enough
+  /// and every node's box holds the boxes below it: then a walk reaches a leaf exactly when the
+  /// leaf's own box overlaps, and testing the list in order finds what the walks would.
+  void ListWorld();
 
   btDbvt crowd_;
+  int flatWorld_;
+  btAlignedObjectArray<const btDbvtNode*> worldLeaves_;
+  bool worldListed_ = false;  // worldLeaves_ is up to date: no tree of the world changed since
+  bool worldFlat_ = false;    // and may stand for the walks
   uint32_t crowdLayers_ = 0;
-  btAlignedObjectArray<const btDbvtNode*> rayStack_;
+  btAlignedObjectArray<const btDbvtNode*> stack_;  // for walks of the trees, kept for its room
 };
 
 /// Layers, taken lowest first, of which no two (nor one with itself) make contact.

@@ -107,6 +107,45 @@ bool PhysicsWorld::RayMayStrikeNear(const Vec3& origin, float reach, LayerMask l
   return rays_->AnyWithin(layerMask.bits, ToBt(origin), std::min(reach, kLongest) * kReach);
 }
 
+uint32_t PhysicsWorld::RaysMayStrike(const Vec3& origin, const Vec3* directions, const float* maxDistances, int count,
+                                     LayerMask layerMask) const {
+  constexpr int kMost = 32;
+  count = std::clamp(count, 0, kMost);
+  // Each ray's segment exactly as Raycast makes it, so that a box test here agrees with the one
+  // that would offer the body to Bullet's test.
+  const btVector3 from = ToBt(origin);
+  btVector3 d[kMost], inv[kMost];
+  uint32_t open = 0;
+  btVector3 lo = from, hi = from;
+  for (int i = 0; i < count; ++i) {
+    Vec3 dir;
+    float reach;
+    if (!Prepare(origin, directions[i], maxDistances[i], dir, reach)) continue;
+    const btVector3 to = ToBt(origin + dir * reach);
+    d[i] = to - from;
+    inv[i] = detail::InverseOf(d[i]);
+    lo.setMin(to);
+    hi.setMax(to);
+    open |= 1u << i;
+  }
+  if (!open) return 0;
+  rays_->Track(layerMask.bits, bodies_);
+  // A body is offered to a ray only when the ray's segment enters its box grown by the pad, so
+  // only bodies whose padded box touches the box around the segments need a look.
+  uint32_t may = 0;
+  const bool cannotRuleOut = rays_->AnyTouching(layerMask.bits, lo, hi, [&](const detail::RayIndex::Member& m) {
+    const PhysicsBody& body = *m.body;
+    if (!body.solid || body.trigger) return false;  // Raycast never tests these
+    for (uint32_t left = open & ~may; left; left &= left - 1) {
+      const int i = __builtin_ctz(left);
+      btScalar entry;
+      if (detail::SegmentEntersBox(m.lo, m.hi, kBoxPad, from, d[i], inv[i], entry)) may |= 1u << i;
+    }
+    return may == open;
+  });
+  return cannotRuleOut ? open : may;
+}
+
 void PhysicsWorld::ForEachRayTarget(LayerMask layerMask,
                                     const std::function<void(const Collider&, const Vec3&, const Vec3&)>& visit) const {
   rays_->Track(layerMask.bits, bodies_);

@@ -10,6 +10,7 @@
 #include "engine/physics/CapsuleBoxAlgorithm.h"
 #include "engine/physics/ContactReduction.h"
 #include "engine/physics/CrowdBroadphase.h"
+#include "engine/physics/PairDispatch.h"
 #include "engine/physics/RayIndex.h"
 #include "engine/physics/StepWorld.h"
 #include "engine/physics/Collider.h"
@@ -63,7 +64,7 @@ float DampingOf(float drag) { return std::clamp(1.0f - std::exp(-std::max(0.0f, 
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  dispatcher_ = std::make_unique<detail::PairDispatcher>(config_.get());
   for (auto [a, b] : {std::pair{CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}, std::pair{BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}}) {
     capsuleBox_.push_back(std::make_unique<detail::CapsuleBoxCreateFunc>(config_->getCollisionAlgorithmCreateFunc(a, b)));
     dispatcher_->registerCollisionCreateFunc(a, b, capsuleBox_.back().get());

@@ -90,6 +90,12 @@ class PhysicsWorld final : public SceneSystem {
   /// anything now; true when one might. Costs about what one short ray into the open does, so a
   /// caller about to cast a fan of short rays from one point can skip them all at once.
   bool RayMayStrikeNear(const Vec3& origin, float reach, LayerMask layerMask) const;
+  /// The same look for a fan of `count` rays (at most 32) from `origin`, each as Raycast takes
+  /// it: bit i of the answer is clear only when Raycast(origin, directions[i], maxDistances[i],
+  /// layerMask) would strike nothing now, because its segment enters no box of a solid body on
+  /// those layers. Set bits may still miss.
+  uint32_t RaysMayStrike(const Vec3& origin, const Vec3* directions, const float* maxDistances, int count,
+                         LayerMask layerMask) const;
   /// Calls `visit(collider, min, max)` with RayBounds's box for every collider a ray on
   /// `layerMask` could strike now, looking only at the bodies on those layers.
   void ForEachRayTarget(LayerMask layerMask,

@@ -66,65 +66,6 @@ void RayIndex::Remove(PhysicsBody& body) {
   m.body = nullptr;  // skipped by every query until the next rebuild drops it
 }
 
-bool RayIndex::AnyWithin(uint32_t mask, const btVector3& point, btScalar reach) const {
-  mask &= tracked_;
-  if (!mask) return false;
-  if (!(reach >= 0)) return false;
-  // A point gone to NaN or infinity, or a reach across a great many cells: say "might".
-  if (!std::isfinite(point.x()) || !std::isfinite(point.y()) || !std::isfinite(point.z()) || reach > 64 * kCell)
-    return true;
-  if (members_.size() - binned_ > kFreshLimit) Rebuild();
-  // A hair beyond the reach and the pad, so rounding never rules out a box a ray would be offered.
-  const btScalar r = reach * btScalar(1.0001) + kPad + btScalar(1e-4);
-  const btVector3 pad(kPad, kPad, kPad);
-  const auto near = [&](const btVector3& lo, const btVector3& hi) {
-    btVector3 d = point;
-    d.setMax(lo - pad);
-    d.setMin(hi + pad);
-    return (d - point).length2() <= r * r;
-  };
-  for (uint32_t i = binned_; i < members_.size(); ++i) {
-    const Member& m = members_[i];
-    if (m.grid && m.body && ((mask >> m.layer) & 1u) && near(m.lo, m.hi)) return true;
-  }
-  // Bodies are binned by their box grown by kSlack (more than kPad): one within reach lies in
-  // a cell of the square around the point.
-  const uint32_t gridMask = mask & gridLayers_;
-  if (gridMask) {
-    const int x0 = CellOf(point.x() - r), x1 = CellOf(point.x() + r);
-    const int z0 = CellOf(point.z() - r), z1 = CellOf(point.z() + r);
-    for (int z = z0; z <= z1; ++z)
-      for (int x = x0; x <= x1; ++x) {
-        if (Empty(x, z)) continue;
-        for (uint32_t layers = gridMask; layers; layers &= layers - 1) {
-          const Cell* c = Find(KeyOf(__builtin_ctz(layers), x, z));
-          if (!c) continue;
-          for (uint32_t i = c->start, end = c->start + c->count; i < end; ++i) {
-            const Member& m = members_[entries_[i]];
-            if (m.body && near(m.lo, m.hi)) return true;
-          }
-        }
-      }
-  }
-  // The trees: a leaf's volume holds its body's box.
-  stack_.resize(0);
-  for (uint32_t layers = mask; layers; layers &= layers - 1)
-    if (const btDbvtNode* root = trees_[__builtin_ctz(layers)]->m_root) stack_.push_back(root);
-  while (stack_.size()) {
-    const btDbvtNode* node = stack_[stack_.size() - 1];
-    stack_.pop_back();
-    if (!near(node->volume.Mins(), node->volume.Maxs())) continue;
-    if (!node->isleaf()) {
-      stack_.push_back(node->childs[0]);
-      stack_.push_back(node->childs[1]);
-      continue;
-    }
-    const Member& m = members_[static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node->data))];
-    if (m.body && near(m.lo, m.hi)) return true;
-  }
-  return false;
-}
-
 uint32_t RayIndex::NextStamp() const {
   if (++stamp_ == 0) {
     std::fill(seen_.begin(), seen_.end(), 0);
@@ -234,7 +175,7 @@ void RayIndex::Bin() const {
     for (int x = x0; x <= x1; ++x)
       for (int z = z0; z <= z1; ++z) {
         Cell& c = Claim(KeyOf(m.layer, x, z));
-        entries_[c.start + c.count++] = i;
+        entries_[c.start + c.count++] = {{m.lo.x(), m.lo.y(), m.lo.z()}, {m.hi.x(), m.hi.y(), m.hi.z()}, i};
       }
   }
 }

@@ -95,7 +95,21 @@ class RayIndex {
 
   /// False when no member on the layers of `mask` has a box (grown by kPad) within `reach` of
   /// `point`, so that no ray from there that long can be offered one; true when one might.
-  bool AnyWithin(uint32_t mask, const btVector3& point, btScalar reach) const;
+  bool AnyWithin(uint32_t mask, const btVector3& point, btScalar reach) const {
+    return AnyWithin(mask, point, reach, [](const Member&) { return true; });
+  }
+  /// The same look, handing `visit(member)` each member that may lie within reach until it
+  /// returns true: every member a ray from `point` no longer than `reach` could be offered is
+  /// among them (with a few more, some more than once). False when none made `visit` return
+  /// true; true also, without visiting all, where the look cannot rule anything out (a point
+  /// gone to NaN, a reach across many cells).
+  template <class Visit>
+  bool AnyWithin(uint32_t mask, const btVector3& point, btScalar reach, Visit&& visit) const;
+  /// The same for the members whose box (grown by kPad) touches the box [lo, hi]: among them is
+  /// every member a ray whose segment lies inside [lo, hi] could be offered. True also, without
+  /// visiting all, for a box gone to NaN or across many cells.
+  template <class Visit>
+  bool AnyTouching(uint32_t mask, btVector3 lo, btVector3 hi, Visit&& visit) const;
 
   /// Every member on the layers of `mask` still in the world, in the order they joined.
   template <class Visit>
@@ -149,6 +163,11 @@ class RayIndex {
     }
   }
   Cell& Claim(uint64_t key) const;
+  /// Hands `visit` the members on `mask`'s layers that `near(lo, hi)` says of their box (and of
+  /// every tree volume on the way), looking at the grid cells over [x0, x1] x [z0, z1], until
+  /// `visit` returns true; the area must hold every binned member `near` can say yes to.
+  template <class Near, class Visit>
+  bool Scan(uint32_t mask, btScalar x0, btScalar x1, btScalar z0, btScalar z1, Near& near, Visit& visit) const;
 
   void Measure(Member& m) const;
   void Rebuild() const;
@@ -173,7 +192,15 @@ class RayIndex {
   mutable uint32_t stamp_ = 0;
   mutable std::vector<Cell> cells_;     ///< open addressing, a power of two long
   mutable int shift_ = 64;
-  mutable std::vector<uint32_t> entries_;  ///< members by cell
+  /// A member as a cell lists it: with a copy of its box, so that a ray or a look passing a
+  /// cell reads its boxes in a row and turns to the member only for one it may enter.
+  struct Entry {
+    float lo[3], hi[3];
+    uint32_t member;
+    btVector3 Lo() const { return btVector3(lo[0], lo[1], lo[2]); }
+    btVector3 Hi() const { return btVector3(hi[0], hi[1], hi[2]); }
+  };
+  mutable std::vector<Entry> entries_;  ///< members by cell
   // Which cells of the binned area hold any member, a bit each; empty when the area is too wide.
   mutable std::vector<uint64_t> occupied_;
   mutable int64_t areaX_ = 0, areaZ_ = 0, areaWidth_ = 0, areaDepth_ = 0;
@@ -281,8 +308,14 @@ void RayIndex::QueryNearest(uint32_t mask, const btVector3& from, const btVector
         const uint32_t layer = __builtin_ctz(layers);
         const Cell* c = Find(KeyOf(layer, x, z));
         if (!c) continue;
-        for (uint32_t i = c->start, end = c->start + c->count; i < end; ++i)
-          if (FirstSight(entries_[i])) consider(entries_[i]);
+        for (uint32_t i = c->start, end = c->start + c->count; i < end; ++i) {
+          const Entry& e = entries_[i];
+          btScalar entry;
+          // The cell's layer is one asked for; a member that has left is skipped.
+          if (FirstSight(e.member) && SegmentEntersBox(e.Lo(), e.Hi(), kPad, from, d, inv, entry) && entry < best &&
+              members_[e.member].body)
+            found.push_back({entry, e.member});
+        }
       }
       best = TestInOrder(found, best, test);
       return true;
@@ -315,6 +348,93 @@ void RayIndex::QueryNearest(uint32_t mask, const btVector3& from, const btVector
       push(next.node->childs[1]);
     }
   }
+}
+
+template <class Near, class Visit>
+bool RayIndex::Scan(uint32_t mask, btScalar x0, btScalar x1, btScalar z0, btScalar z1, Near& near, Visit& visit) const {
+  if (members_.size() - binned_ > kFreshLimit) Rebuild();
+  for (uint32_t i = binned_; i < members_.size(); ++i) {
+    const Member& m = members_[i];
+    if (m.grid && m.body && ((mask >> m.layer) & 1u) && near(m.lo, m.hi) && visit(m)) return true;
+  }
+  // Bodies are binned by their box grown by kSlack (more than kPad): one whose padded box
+  // reaches into the area lies in a cell of it.
+  const uint32_t gridMask = mask & gridLayers_;
+  if (gridMask) {
+    const int cx0 = CellOf(x0), cx1 = CellOf(x1), cz0 = CellOf(z0), cz1 = CellOf(z1);
+    for (int z = cz0; z <= cz1; ++z)
+      for (int x = cx0; x <= cx1; ++x) {
+        if (Empty(x, z)) continue;
+        for (uint32_t layers = gridMask; layers; layers &= layers - 1) {
+          const Cell* c = Find(KeyOf(__builtin_ctz(layers), x, z));
+          if (!c) continue;
+          for (uint32_t i = c->start, end = c->start + c->count; i < end; ++i) {
+            const Entry& e = entries_[i];
+            if (!near(e.Lo(), e.Hi())) continue;
+            const Member& m = members_[e.member];
+            if (m.body && visit(m)) return true;
+          }
+        }
+      }
+  }
+  // The trees: a leaf's volume holds its body's box.
+  stack_.resize(0);
+  for (uint32_t layers = mask; layers; layers &= layers - 1)
+    if (const btDbvtNode* root = trees_[__builtin_ctz(layers)]->m_root) stack_.push_back(root);
+  while (stack_.size()) {
+    const btDbvtNode* node = stack_[stack_.size() - 1];
+    stack_.pop_back();
+    if (!near(node->volume.Mins(), node->volume.Maxs())) continue;
+    if (!node->isleaf()) {
+      stack_.push_back(node->childs[0]);
+      stack_.push_back(node->childs[1]);
+      continue;
+    }
+    const Member& m = members_[static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node->data))];
+    if (m.body && near(m.lo, m.hi) && visit(m)) return true;
+  }
+  return false;
+}
+
+template <class Visit>
+bool RayIndex::AnyWithin(uint32_t mask, const btVector3& point, btScalar reach, Visit&& visit) const {
+  mask &= tracked_;
+  if (!mask) return false;
+  if (!(reach >= 0)) return false;
+  // A point gone to NaN or infinity, or a reach across a great many cells: say "might".
+  if (!std::isfinite(point.x()) || !std::isfinite(point.y()) || !std::isfinite(point.z()) || reach > 64 * kCell)
+    return true;
+  // A hair beyond the reach and the pad, so rounding never rules out a box a ray would be offered.
+  const btScalar r = reach * btScalar(1.0001) + kPad + btScalar(1e-4);
+  const btVector3 pad(kPad, kPad, kPad);
+  const auto near = [&](const btVector3& lo, const btVector3& hi) {
+    btVector3 d = point;
+    d.setMax(lo - pad);
+    d.setMin(hi + pad);
+    return (d - point).length2() <= r * r;
+  };
+  return Scan(mask, point.x() - r, point.x() + r, point.z() - r, point.z() + r, near, visit);
+}
+
+template <class Visit>
+bool RayIndex::AnyTouching(uint32_t mask, btVector3 lo, btVector3 hi, Visit&& visit) const {
+  mask &= tracked_;
+  if (!mask) return false;
+  // Twice the pad on every side: the ray's own box test pads in floats too, and far from the
+  // origin (kilometres) those round by a millimetre or two. Further out than rounding allows
+  // for, or gone to NaN, or across many cells: say "might".
+  for (int axis = 0; axis < 3; ++axis)
+    if (!(std::fabs(lo[axis]) < btScalar(1e5)) || !(std::fabs(hi[axis]) < btScalar(1e5)) ||
+        !(hi[axis] - lo[axis] <= 64 * kCell))
+      return true;
+  const btScalar grow = 2 * kPad + btScalar(1e-3);
+  lo -= btVector3(grow, grow, grow);
+  hi += btVector3(grow, grow, grow);
+  const auto near = [&](const btVector3& blo, const btVector3& bhi) {
+    return blo.x() <= hi.x() && bhi.x() >= lo.x() && blo.y() <= hi.y() && bhi.y() >= lo.y() && blo.z() <= hi.z() &&
+           bhi.z() >= lo.z();
+  };
+  return Scan(mask, lo.x(), hi.x(), lo.z(), hi.z(), near, visit);
 }
 
 template <class Visit>

@@ -221,7 +221,21 @@ void StepWorld::solveConstraints(btContactSolverInfo& info) {
 // ---- bounding boxes -------------------------------------------------------------------------------
 
 void StepWorld::updateAabbs() {
-  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+  // A body's box is worked out from its own record and checked against its proxy's: two places
+  // apart in memory for each of thousands of bodies. Both are asked for a few bodies ahead, the
+  // record first, as the proxy is found through it.
+  constexpr int kAhead = 8;
+  const int n = m_collisionObjects.size();
+  for (int i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      const char* record = reinterpret_cast<const char*>(m_collisionObjects[i + kAhead]);
+      for (int line = 0; line < 5; ++line) __builtin_prefetch(record + 64 * line);
+    }
+    if (i + kAhead / 2 < n)
+      if (const btBroadphaseProxy* proxy = m_collisionObjects[i + kAhead / 2]->getBroadphaseHandle()) {
+        __builtin_prefetch(proxy, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(proxy) + 64, 1);
+      }
     btCollisionObject& object = *m_collisionObjects[i];
     if (m_forceUpdateAllAabbs || object.isActive()) UpdateBox(object);
   }

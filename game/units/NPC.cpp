@@ -1,6 +1,7 @@
 #include "game/units/NPC.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -13,6 +14,7 @@
 #include "game/road/NPCMultipliers.h"
 #include "game/units/FortressSight.h"
 #include "game/units/TickCounter.h"
+#include "game/units/UnitOrder.h"
 
 HW_REGISTER_COMPONENT(NPC);
 
@@ -95,7 +97,32 @@ void NPC::PickRunClip() {
 // ---- state and walking ---------------------------------------------------------------------------
 
 void NPC::UpdateState() {
-  if (animatorTransform && animator) animator->SetInteger(stateParameter_, static_cast<int>(currentState));
+  if (!animatorTransform) return;
+  if (engine::Animator* a = animator.get()) {
+    animatorSeen_ = a;
+    a->SetInteger(stateParameter_, static_cast<int>(currentState));
+  }
+}
+
+namespace {
+/// Asks for the cache lines holding bytes [from, to) of `at`; never reads them.
+void Warm(const void* at, size_t from, size_t to) {
+  if (!at) return;
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(at) + from) & ~uintptr_t(63);
+  const uintptr_t last = reinterpret_cast<uintptr_t>(at) + to - 1;
+  for (uintptr_t line = first; line <= last; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+}  // namespace
+
+void NPC::Lookahead() {
+  // The next unit reads the whole of its record, its transform's local and world placement, and
+  // the animator's controller, flags and parameters (SetInteger).
+  Warm(ahead_.unit, 0, sizeof(NPC));
+  Warm(ahead_.transform, 64, 176);
+  Warm(ahead_.animator, 80, 208);
+  if (!order_) order_ = &UnitOrder::Of(scene());
+  if (NPC* before = order_->last) before->ahead_ = {this, &transform(), animatorSeen_};
+  order_->last = this;
 }
 
 void NPC::LookAtTarget(engine::Transform* lookTarget) {
@@ -194,15 +221,22 @@ void NPC::CastARay(bool /*debugMode*/) {
   if (!physics) return;
   const engine::Vec3 origin = RayOrigin();
   // Most of a crowd has nothing within its feelers' reach: one look at the ray index rules out
-  // all three rays at once, and a ray it lets through rejects what it misses just as cheaply.
+  // all three rays at once. Most feelers of the rest point past what is near: a second look
+  // rules out each ray whose segment enters no body's box, and those would strike nothing.
   if (!physics->RayMayStrikeNear(origin, std::max(kForwardFeeler, kDiagonalFeeler), feelerMask_)) return;
   engine::Vec3 forward, right;
   Axes(forward, right);
-  const engine::Vec3 leftward = engine::SafeNormalize(forward - right);
-  const engine::Vec3 rightward = engine::SafeNormalize(forward + right);
-  const std::optional<engine::RaycastHit> a = physics->Raycast(origin, forward, kForwardFeeler, feelerMask_);
-  const std::optional<engine::RaycastHit> b = physics->Raycast(origin, rightward, kDiagonalFeeler, feelerMask_);
-  const std::optional<engine::RaycastHit> c = physics->Raycast(origin, leftward, kDiagonalFeeler, feelerMask_);
+  const engine::Vec3 directions[3] = {forward, engine::SafeNormalize(forward + right), engine::SafeNormalize(forward - right)};
+  const float lengths[3] = {kForwardFeeler, kDiagonalFeeler, kDiagonalFeeler};
+  const uint32_t may = physics->RaysMayStrike(origin, directions, lengths, 3, feelerMask_);
+  if (!may) return;
+  const auto cast = [&](int i) -> std::optional<engine::RaycastHit> {
+    if (!((may >> i) & 1u)) return std::nullopt;
+    return physics->Raycast(origin, directions[i], lengths[i], feelerMask_);
+  };
+  const std::optional<engine::RaycastHit> a = cast(0);
+  const std::optional<engine::RaycastHit> b = cast(1);
+  const std::optional<engine::RaycastHit> c = cast(2);
   // Every hit is acted on, even after an earlier one has doomed this unit: destruction waits for
   // the end of the frame, so one enemy seen by two feelers is struck twice.
   if (a) DetectHit(*a);

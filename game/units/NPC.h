@@ -18,6 +18,7 @@
 #include "game/units/NPCTypes.h"
 
 class FortressSight;
+class UnitOrder;
 class GameManager;
 class RoadNode;
 struct TAGKeys;
@@ -28,6 +29,20 @@ class PhysicsWorld;
 
 class NPC : public engine::Component {
   HW_COMPONENT(NPC, engine::Component)
+
+ private:
+  // First in the record: the frame step reads them before anything else.
+  /// Where the record, transform and animator of the unit that ran after this one last frame lay
+  /// (see UnitOrder). Only ever prefetched: that unit may have died since.
+  struct Ahead {
+    const void* unit = nullptr;
+    const void* transform = nullptr;
+    const void* animator = nullptr;
+  };
+  Ahead ahead_;
+  const void* animatorSeen_ = nullptr;  ///< the animator as last resolved, for the unit before this one
+  UnitOrder* order_ = nullptr;          ///< the scene's, looked up once: a scene keeps its systems
+
  public:
   static void DeclareFields(engine::Fields<NPC>& f);
 
@@ -107,6 +122,9 @@ class NPC : public engine::Component {
  protected:
   /// Puts a random clip of WalkingAnimations into the "Running" slot; none leaves the animator's own.
   void PickRunClip();
+  /// First thing of every frame step: fetches ahead what the unit that ran after this one last
+  /// frame will read, and tells the unit that ran before this one what this one reads.
+  void Lookahead();
   /// A copy of an effect template at a place, played, removed after `lifetimes` of its duration.
   void SpawnEffect(const engine::Ref<engine::ParticleSystem>& model, const engine::Transform& at, bool play,
                    float lifetimes = 1.0f);

@@ -6,6 +6,7 @@
 HW_REGISTER_COMPONENT(NPCBlue);
 
 void NPCBlue::Update() {
+  Lookahead();
   UpdateState();
   // Looked up once: nothing below changes the target before FindTheForts may set one.
   engine::Transform* aim = target.get();

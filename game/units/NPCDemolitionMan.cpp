@@ -21,6 +21,7 @@ void NPCDemolitionMan::Start() {
 }
 
 void NPCDemolitionMan::Update() {
+  Lookahead();
   UpdateState();
   if (!gm) return;
   switch (gm->gameState()) {

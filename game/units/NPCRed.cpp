@@ -10,6 +10,7 @@ void NPCRed::Start() {
 }
 
 void NPCRed::Update() {
+  Lookahead();
   UpdateState();
   const GameManager* game = gm.get();
   if (!game) return;

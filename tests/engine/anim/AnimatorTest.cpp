@@ -380,3 +380,41 @@ TEST(Animator, ACopyOfALiveAnimatorKeepsTheSourcesRestPose) {
   for (SceneObject* copy : {&clone, &cloneOfClone})
     EXPECT_FLOAT_EQ(copy->transform().Find("Body")->localPosition().z, 0.3f) << "the designer's rest, not the stride it was copied in";
 }
+
+TEST(Animator, AControllerReassignedMidClipTakesOverAndLeavesTheOldPropertiesAtRest) {
+  auto rise = ControllerFrom(R"({"states": [{"name": "Rise", "clip": )" + RiseClip("", 1, 1, true) + "}]}");
+  auto sway = ControllerFrom(R"({"states": [{"name": "Sway", "clip": {"length": 2, "loop": true, "curves": [
+      {"path": "Body", "property": "localPosition.z", "keys": [[0, 0.5], [2, 2.5, 1, 1]]},
+      {"path": "Body/Head", "property": "localScale", "keys": [[0, 2], [2, 2]]}]}}]})");
+  Rig r(rise);
+  r.root->transform().SetLocalPosition({0, 0.25f, 0});
+  r.body->SetLocalPosition({0, 0, 0.3f});
+  Animator& other = r.f.scene.CreateObject("Other").AddComponent<Animator>();  // keeps its machine throughout
+  other.controller = RefTo(rise);
+  r.f.Frames(1);
+  r.f.Simulate(0.5f);
+  ASSERT_GT(r.y(), 0.4f);
+
+  r.anim->controller = RefTo(sway);
+  r.f.Frames(1);
+  EXPECT_FLOAT_EQ(r.y(), 0.25f) << "what the old machine animated is back at rest";
+  EXPECT_EQ(r.anim->currentStateName(), "Sway");
+  EXPECT_FLOAT_EQ(r.body->localPosition().z, 0.5f) << "the new machine's first frame";
+  EXPECT_EQ(r.head->localScale(), Vec3(2, 2, 2));
+  r.f.Simulate(1.0f);
+  EXPECT_NEAR(r.body->localPosition().z, sway->states[0].clip->curves[0].curve.Evaluate(1.0f), 1e-4f);
+  EXPECT_FLOAT_EQ(r.y(), 0.25f);
+
+  r.anim->controller = {};
+  r.f.Frames(1);
+  EXPECT_FLOAT_EQ(r.body->localPosition().z, 0.3f) << "no machine: everything at rest";
+  EXPECT_EQ(r.head->localScale(), Vec3(1, 1, 1));
+  EXPECT_EQ(r.anim->currentStateName(), "");
+
+  r.anim->controller = RefTo(rise);
+  r.f.Frames(1);
+  EXPECT_FLOAT_EQ(r.anim->currentStateTime(), 0.0f) << "back on the first machine, from its start";
+  EXPECT_FLOAT_EQ(r.y(), 0.0f);
+  EXPECT_NEAR(other.currentStateTime(), 1.56f, 1e-4f) << "its neighbour in the walk ran on undisturbed";
+  EXPECT_NEAR(other.transform().localPosition().y, rise->states[0].clip->curves[0].curve.Evaluate(0.56f), 1e-4f);
+}

@@ -294,6 +294,7 @@ int ExpectSameAnswersAsEveryBody(PhysicsFixture& f, Random& random, int count) {
     EXPECT_EQ(got.has_value(), want.has_value());
     if (want) {
       EXPECT_TRUE(f.physics().RayMayStrikeNear(origin, length, mask)) << "ruled out a ray that strikes";
+      EXPECT_EQ(f.physics().RaysMayStrike(origin, &direction, &length, 1, mask), 1u) << "ruled out a ray that strikes";
     }
     if (!got || !want) continue;
     ++hits;
@@ -357,12 +358,10 @@ TEST(Raycast, GivesTheSameAnswersWhileBodiesJoinLeaveAndChangeBetweenSteps) {
   ExpectSameAnswersAsEveryBody(f, random, 400);
 }
 
-TEST(Raycast, ANearbyLookRulesOutOnlySpotsFromWhichNoShortRayStrikes) {
-  // A sparse crowd on the feelers' layers, others on a layer they do not see, a trigger, a wall
-  // too long for the grid, and one body flung far away; short rays from everywhere around them.
-  PhysicsFixture f;
-  Random random(7);
-  const LayerMask feelers = LayerMask::Of({Layers::Enemies, Layers::EnemyGiant});
+namespace {
+/// A sparse crowd on the feelers' layers, others on a layer they do not see, a trigger, a wall
+/// too long for the grid, and one body flung far away.
+void BuildSparseCrowd(PhysicsFixture& f, Random& random) {
   for (int i = 0; i < 300; ++i) {
     const Vec3 at{random.Range(-4.0f, 4.0f), random.Range(0.0f, 0.5f), random.Range(0.0f, 60.0f)};
     f.Box("zombie", at, {0.42f, 0.95f, 0.34f},
@@ -373,6 +372,15 @@ TEST(Raycast, ANearbyLookRulesOutOnlySpotsFromWhichNoShortRayStrikes) {
   f.Box("zone", {-6, 0, 30}, {2, 2, 2}, Layers::Enemies, true);
   f.Box("flung", {20000, 0, -15000}, {0.42f, 0.95f, 0.34f}, Layers::Enemies);
   f.Frames(1);
+}
+}  // namespace
+
+TEST(Raycast, ANearbyLookRulesOutOnlySpotsFromWhichNoShortRayStrikes) {
+  // Short rays from everywhere around a sparse crowd.
+  PhysicsFixture f;
+  Random random(7);
+  const LayerMask feelers = LayerMask::Of({Layers::Enemies, Layers::EnemyGiant});
+  BuildSparseCrowd(f, random);
   int strikes = 0, allowed = 0;
   const int cases = 20000;
   for (int i = 0; i < cases; ++i) {
@@ -402,6 +410,50 @@ TEST(Raycast, ANearbyLookRulesOutOnlySpotsFromWhichNoShortRayStrikes) {
                         Case{{10000, 0.3f, -7500}, 0.3f, false}}) {
     EXPECT_EQ(f.physics().RayMayStrikeNear(c.from, c.reach, feelers), c.allowed) << c.from.x << ", " << c.from.z;
   }
+}
+
+TEST(Raycast, AFanLookRulesOutOnlyRaysThatStrikeNothing) {
+  // A unit's three feelers (0.2 ahead, 0.3 on each diagonal) from everywhere around a sparse
+  // crowd: a ray the look rules out strikes nothing, and of the fans from spots the nearby look
+  // lets through, the look still rules out many rays that point past what is near.
+  PhysicsFixture f;
+  Random random(19);
+  const LayerMask feelers = LayerMask::Of({Layers::Enemies, Layers::EnemyGiant});
+  BuildSparseCrowd(f, random);
+  const float lengths[3] = {0.2f, 0.3f, 0.3f};
+  int strikes = 0, nearby = 0, ruledOutNearby = 0;
+  for (int i = 0; i < 8000; ++i) {
+    const Vec3 from{random.Range(-7.0f, 7.0f), random.Range(-0.2f, 1.0f), random.Range(-1.0f, 61.0f)};
+    const Vec3 forward = SafeNormalize(Vec3{random.Range(-1.0f, 1.0f), random.Range(-0.2f, 0.2f), random.Range(-1.0f, 1.0f)});
+    const Vec3 right = SafeNormalize(glm::cross(Vec3{0, 1, 0}, forward));
+    const Vec3 fan[3] = {forward, SafeNormalize(forward + right), SafeNormalize(forward - right)};
+    const uint32_t may = f.physics().RaysMayStrike(from, fan, lengths, 3, feelers);
+    const bool near = f.physics().RayMayStrikeNear(from, 0.3f, feelers);
+    ASSERT_TRUE(near || may == 0) << "the fan look let through a spot the nearby look rules out";
+    for (int k = 0; k < 3; ++k) {
+      const bool struck = f.physics().Raycast(from, fan[k], lengths[k], feelers).has_value();
+      strikes += struck;
+      if (near) ++nearby, ruledOutNearby += !((may >> k) & 1u);
+      if (struck) {
+        ASSERT_TRUE((may >> k) & 1u) << "ruled out a ray that strikes, from " << from.x << ", " << from.y << ", " << from.z;
+      }
+    }
+  }
+  EXPECT_GT(strikes, 100);
+  EXPECT_GT(ruledOutNearby, nearby / 4) << "rays pointing away from what is near are ruled out";
+  // A body right behind a unit, and one right ahead; a ray of no length or direction casts nothing.
+  PhysicsFixture g;
+  g.Box("behind", {0, 0.3f, -0.3f}, {0.3f, 0.3f, 0.2f}, Layers::Enemies);
+  g.Box("ahead", {5, 0.3f, 0.25f}, {0.1f, 0.3f, 0.2f}, Layers::Enemies);
+  g.Frames(1);
+  const Vec3 fan[3] = {{0, 0, 1}, SafeNormalize(Vec3{1, 0, 1}), SafeNormalize(Vec3{-1, 0, 1})};
+  EXPECT_TRUE(g.physics().RayMayStrikeNear({0, 0.3f, 0}, 0.3f, feelers));
+  EXPECT_EQ(g.physics().RaysMayStrike({0, 0.3f, 0}, fan, lengths, 3, feelers), 0u);
+  EXPECT_EQ(g.physics().RaysMayStrike({5, 0.3f, 0}, fan, lengths, 3, feelers), 1u);
+  EXPECT_TRUE(g.physics().Raycast({5, 0.3f, 0}, fan[0], lengths[0], feelers).has_value());
+  const Vec3 none[2] = {{0, 0, 0}, {0, 0, 1}};
+  const float noLength[2] = {0.3f, 0.0f};
+  EXPECT_EQ(g.physics().RaysMayStrike({5, 0.3f, 0}, none, noLength, 2, feelers), 0u);
 }
 
 TEST(Raycast, ANearbyLookSeesTheWorldRaysSeeBetweenStepsAndFollowsItAfterEach) {
