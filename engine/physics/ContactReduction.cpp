@@ -66,8 +66,19 @@ int ReduceContacts(btPersistentManifold& manifold, const btContactSolverInfo& in
 }
 
 void ReducingSolver::convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) {
-  // One pass: each manifold is reduced while it is in cache for its conversion.
+  // One pass: each manifold is reduced while it is in cache for its conversion. A crowd's
+  // manifolds are read nowhere else near this point, so each would be a wait on memory: the
+  // ones a few places on are fetched meanwhile (their head holds the first point, their tail
+  // the bodies and the count). Nothing read changes with it.
+  constexpr int kAhead = 4;
   for (int i = 0; i < count; ++i) {
+#if defined(__GNUC__)
+    if (i + kAhead < count) {
+      const auto* ahead = reinterpret_cast<const char*>(manifolds[i + kAhead]);
+      for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
+      __builtin_prefetch(ahead + sizeof(btPersistentManifold) - 32);
+    }
+#endif
     if (reduce_) merged_ += ReduceContacts(*manifolds[i], info);
     convertContact(manifolds[i], info);
   }

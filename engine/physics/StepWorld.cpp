@@ -209,6 +209,15 @@ void StepWorld::updateActivationState(btScalar timeStep) {
   btDiscreteDynamicsWorld::updateActivationState(timeStep);
 }
 
+// ---- islands and the solver -----------------------------------------------------------------------
+
+void StepWorld::solveConstraints(btContactSolverInfo& info) {
+  if (IslandSolver::Handles(*this))
+    islands_.Solve(*this, info);
+  else
+    btDiscreteDynamicsWorld::solveConstraints(info);
+}
+
 // ---- bounding boxes -------------------------------------------------------------------------------
 
 void StepWorld::updateAabbs() {

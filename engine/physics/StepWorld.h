@@ -18,6 +18,8 @@
 #include <LinearMath/btAlignedObjectArray.h>
 #include <LinearMath/btMatrix3x3.h>
 
+#include "engine/physics/IslandSolver.h"
+
 namespace engine::detail {
 
 class StepWorld final : public btDiscreteDynamicsWorld {
@@ -32,6 +34,9 @@ class StepWorld final : public btDiscreteDynamicsWorld {
 
   void updateAabbs() override;
   void synchronizeMotionStates() override;
+  /// Bullet's islands and batches, built from dense lists (engine/physics/IslandSolver).
+  void solveConstraints(btContactSolverInfo& info) override;
+  const IslandSolver& islandSolver() const { return islands_; }
 
  protected:
   // The first walk: kinematic state, gravity, damping and the predicted pose, body by body.
@@ -59,6 +64,7 @@ class StepWorld final : public btDiscreteDynamicsWorld {
   /// Bullet's `pow(1 - damping, timeStep)`, remembered for the last damping and step asked.
   btScalar Keep(btScalar damping, btScalar timeStep, int which);
 
+  IslandSolver islands_;
   btAlignedObjectArray<Turn> turns_;  // alongside m_nonStaticRigidBodies
   btAlignedObjectArray<btRigidBody*> swept_;
   btScalar kinematicStep_ = 0;

@@ -1,0 +1,194 @@
+#include "engine/physics/IslandSolver.h"
+
+#include <BulletCollision/BroadphaseCollision/btDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+#include <BulletDynamics/ConstraintSolver/btConstraintSolver.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <cstddef>
+
+namespace engine::detail {
+
+namespace {
+
+void Fetch(const void* at) {
+#if defined(__GNUC__)
+  __builtin_prefetch(at);
+#else
+  (void)at;
+#endif
+}
+
+/// Where a rigid body keeps what the solver's setup and write-back read (its pose, inverse
+/// inertia, velocities, factors, forces), as offsets from the body. The layout is the class's, so
+/// the first body seen gives it for all.
+struct BodyLines {
+  int count = 0;
+  std::ptrdiff_t offset[12] = {};
+
+  explicit BodyLines(const btRigidBody& body) {
+    const auto* base = reinterpret_cast<const char*>(&body);
+    const void* fields[] = {&body.getWorldTransform(),
+                            reinterpret_cast<const char*>(&body.getWorldTransform()) + sizeof(btTransform) - 1,
+                            &body.getInvInertiaTensorWorld(),
+                            reinterpret_cast<const char*>(&body.getInvInertiaTensorWorld()) + sizeof(btMatrix3x3) - 1,
+                            &body.getLinearVelocity(),
+                            &body.getAngularVelocity(),
+                            &body.getLinearFactor(),
+                            &body.getAngularFactor(),
+                            &body.getTotalForce(),
+                            &body.getTotalTorque()};
+    for (const void* field : fields) {
+      const std::ptrdiff_t at = static_cast<const char*>(field) - base;
+      bool known = false;
+      for (int i = 0; i < count; ++i) known = known || offset[i] == at;
+      if (!known && count < 12) offset[count++] = at;
+    }
+  }
+};
+
+int IslandOf(const btPersistentManifold& manifold) {
+  // Bullet's island of a manifold: its first body's, unless that body is in none.
+  const int tag = manifold.getBody0()->getIslandTag();
+  return tag >= 0 ? tag : manifold.getBody1()->getIslandTag();
+}
+
+struct ByIsland {
+  bool operator()(const auto& a, const auto& b) const { return a.island < b.island; }
+};
+
+}  // namespace
+
+bool IslandSolver::Handles(btDiscreteDynamicsWorld& world) {
+  return world.getNumConstraints() == 0 && world.getSimulationIslandManager()->getSplitIslands() &&
+         !world.getDispatchInfo().m_deterministicOverlappingPairs;
+}
+
+void IslandSolver::Solve(btDiscreteDynamicsWorld& world, btContactSolverInfo& info) {
+  btDispatcher& dispatcher = *world.getDispatcher();
+  btConstraintSolver& solver = *world.getConstraintSolver();
+  btCollisionObjectArray& objects = world.getCollisionObjectArray();
+  btUnionFind& found = world.getSimulationIslandManager()->getUnionFind();
+
+  solver.prepareSolve(world.getNumCollisionObjects(), dispatcher.getNumManifolds());
+
+  // Bullet's island building: the union-find's elements sorted by island (its own sort), the
+  // sleeping state of every island, then the manifolds that need a response, by island.
+  found.sortIslands();
+  UpdateSleeping(found, objects);
+  GatherManifolds(dispatcher);
+
+  // Bullet's walk over the islands, and its world's gathering of islands into batches.
+  batchBodies_.resize(0);
+  batchManifolds_.resize(0);
+  const int elements = found.getNumElements();
+  const int manifolds = keyed_.size();
+  int nextManifold = 0;
+  for (int start = 0, end = 0; start < elements; start = end) {
+    const int island = found.getElement(start).m_id;
+    bool sleeping = true;
+    islandBodies_.resize(0);
+    for (end = start; end < elements && found.getElement(end).m_id == island; ++end) {
+      btCollisionObject* body = objects[found.getElement(end).m_sz];
+      islandBodies_.push_back(body);
+      if (body->isActive()) sleeping = false;
+    }
+    int first = nextManifold, count = 0;
+    if (first < manifolds && keyed_[first].island == island) {
+      int last = first + 1;
+      while (last < manifolds && keyed_[last].island == island) ++last;
+      count = last - first;
+    }
+    if (!sleeping) {
+      ++islands_;
+      for (int i = 0; i < islandBodies_.size(); ++i) {
+        FetchAhead(*islandBodies_[i]);
+        batchBodies_.push_back(islandBodies_[i]);
+      }
+      for (int i = first; i < first + count; ++i) batchManifolds_.push_back(islandManifolds_[i]);
+      if (info.m_minimumSolverBatchSize <= 1 || batchManifolds_.size() > info.m_minimumSolverBatchSize)
+        Flush(world, info);
+    }
+    nextManifold += count;
+  }
+  Flush(world, info);  // what is left, as Bullet's world does: a call even when empty
+  solver.allSolved(info, world.getDebugDrawer());
+}
+
+void IslandSolver::UpdateSleeping(btUnionFind& found, btCollisionObjectArray& objects) {
+  // An island falls asleep when none of its bodies is awake (or kept awake); otherwise its
+  // sleepers are told to wake, their time at rest starting again.
+  const int elements = found.getNumElements();
+  for (int start = 0, end = 0; start < elements; start = end) {
+    const int island = found.getElement(start).m_id;
+    for (end = start + 1; end < elements && found.getElement(end).m_id == island; ++end) {
+    }
+    bool allSleeping = true;
+    for (int i = start; i < end; ++i) {
+      const btCollisionObject& body = *objects[found.getElement(i).m_sz];
+      if (body.getIslandTag() == island &&
+          (body.getActivationState() == ACTIVE_TAG || body.getActivationState() == DISABLE_DEACTIVATION)) {
+        allSleeping = false;
+        break;
+      }
+    }
+    for (int i = start; i < end; ++i) {
+      btCollisionObject& body = *objects[found.getElement(i).m_sz];
+      if (body.getIslandTag() != island) continue;
+      if (allSleeping) {
+        body.setActivationState(ISLAND_SLEEPING);
+      } else if (body.getActivationState() == ISLAND_SLEEPING) {
+        body.setActivationState(WANTS_DEACTIVATION);
+        body.setDeactivationTime(0);
+      }
+    }
+  }
+}
+
+void IslandSolver::GatherManifolds(btDispatcher& dispatcher) {
+  keyed_.resize(0);
+  const int count = dispatcher.getNumManifolds();
+  btPersistentManifold** all = count > 0 ? dispatcher.getInternalManifoldPointer() : nullptr;
+  constexpr int kAhead = 8;
+  for (int i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      // Its two body pointers, read next, sit after its points.
+      Fetch(reinterpret_cast<const char*>(all[i + kAhead]) + sizeof(btPersistentManifold) - 32);
+    }
+    btPersistentManifold* manifold = all[i];
+    const btCollisionObject* a = manifold->getBody0();
+    const btCollisionObject* b = manifold->getBody1();
+    if (!((a && a->getActivationState() != ISLAND_SLEEPING) || (b && b->getActivationState() != ISLAND_SLEEPING)))
+      continue;
+    // A moving kinematic body wakes what it touches (if it pushes at all); it joins no island.
+    if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING && a->hasContactResponse()) b->activate();
+    if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse()) a->activate();
+    if (dispatcher.needsResponse(a, b)) keyed_.push_back(Keyed{IslandOf(*manifold), manifold});
+  }
+  // Bullet's quicksort makes the same swaps whatever the elements hold, given the same answers
+  // to its comparisons: sorting the copied keys puts the manifolds in Bullet's order, ties too.
+  keyed_.quickSort(ByIsland());
+  islandManifolds_.resize(keyed_.size());
+  for (int i = 0; i < keyed_.size(); ++i) islandManifolds_[i] = keyed_[i].manifold;
+}
+
+void IslandSolver::Flush(btDiscreteDynamicsWorld& world, const btContactSolverInfo& info) {
+  ++calls_;
+  btCollisionObject** bodies = batchBodies_.size() ? &batchBodies_[0] : nullptr;
+  btPersistentManifold** manifolds = batchManifolds_.size() ? &batchManifolds_[0] : nullptr;
+  world.getConstraintSolver()->solveGroup(bodies, batchBodies_.size(), manifolds, batchManifolds_.size(), nullptr, 0,
+                                          info, world.getDebugDrawer(), world.getDispatcher());
+  batchBodies_.resize(0);
+  batchManifolds_.resize(0);
+}
+
+void IslandSolver::FetchAhead(const btCollisionObject& body) {
+  const btRigidBody* rigid = btRigidBody::upcast(&body);
+  if (!rigid) return;
+  static const BodyLines lines(*rigid);
+  const auto* base = reinterpret_cast<const char*>(rigid);
+  for (int i = 0; i < lines.count; ++i) Fetch(base + lines.offset[i]);
+}
+
+}  // namespace engine::detail

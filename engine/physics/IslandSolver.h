@@ -1,0 +1,65 @@
+#pragma once
+// The world's islands, found and handed to the solver as Bullet's island manager hands them, for
+// less. Bullet sorts the contact manifolds by island with a comparison that reads each manifold's
+// two bodies and their island tags, every time it compares (a crowd's thousands of manifolds, each
+// compared a dozen times, each read a likely cache miss), and then walks the sorted list reading
+// them all again. Here every manifold's island is read once into a dense list of (island,
+// manifold), that list is sorted by Bullet's own quicksort with the same comparison on the copied
+// keys (so the manifolds come out in Bullet's order, ties included), and islands are gathered into
+// the solver's batches exactly as Bullet's world gathers them. While a batch is gathered the parts
+// of each body the solver's setup will read (pose, velocities, inertia, forces) are fetched
+// ahead, so the setup finds them in cache instead of waiting on each body in turn.
+//
+// The solver sees the same bodies and manifolds in the same order in the same batches, so every
+// result is Bullet's own. The sleeping rules (an island all at rest falls asleep; a body woken by
+// a moving kinematic partner) are Bullet's, in Bullet's order. Worlds with joints, with islands
+// not split, or asking for deterministic pair order go to Bullet's own code. Internal to the
+// physics world.
+
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <LinearMath/btAlignedObjectArray.h>
+
+#include <cstdint>
+
+class btPersistentManifold;
+class btUnionFind;
+class btCollisionObject;
+class btRigidBody;
+
+namespace engine::detail {
+
+class IslandSolver {
+ public:
+  /// Whether `world` is one this class can solve as Bullet would; otherwise call Bullet's own.
+  static bool Handles(btDiscreteDynamicsWorld& world);
+
+  /// Bullet's `solveConstraints` for a world `Handles` accepts: islands built, their sleeping
+  /// state updated, and each batch of islands handed to the world's solver.
+  void Solve(btDiscreteDynamicsWorld& world, btContactSolverInfo& info);
+
+  /// Islands handed to the solver and solver calls made, since this was made (for tests).
+  int64_t islandsSolved() const { return islands_; }
+  int64_t solverCalls() const { return calls_; }
+
+ private:
+  struct Keyed {
+    int island;
+    btPersistentManifold* manifold;
+  };
+
+  void UpdateSleeping(btUnionFind& found, btCollisionObjectArray& objects);
+  void GatherManifolds(btDispatcher& dispatcher);
+  void Flush(btDiscreteDynamicsWorld& world, const btContactSolverInfo& info);
+  /// Starts fetching the lines of `body` the solver's setup will read.
+  void FetchAhead(const btCollisionObject& body);
+
+  btAlignedObjectArray<Keyed> keyed_;            // the manifolds that need a response, by island
+  btAlignedObjectArray<btPersistentManifold*> islandManifolds_;  // the same, in that order
+  btAlignedObjectArray<btCollisionObject*> islandBodies_;
+  btAlignedObjectArray<btCollisionObject*> batchBodies_;
+  btAlignedObjectArray<btPersistentManifold*> batchManifolds_;
+  int64_t islands_ = 0;
+  int64_t calls_ = 0;
+};
+
+}  // namespace engine::detail
