@@ -213,6 +213,8 @@ TEST(CrowdBroadphase, ShortcutsChangeNoPairNoManifoldAndNoMotion) {
     }
     // The scene did what it is there for: many pairs, and the lists spared most filter calls.
     EXPECT_GT(mostPairs, 150);
-    if (c.listed == CrowdBroadphase::kMaxListedPartners) EXPECT_LT(shortcut.filter.calls * 2, reference.filter.calls);
+    if (c.listed == CrowdBroadphase::kMaxListedPartners) {
+      EXPECT_LT(shortcut.filter.calls * 2, reference.filter.calls);
+    }
   }
 }
