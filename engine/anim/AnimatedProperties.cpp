@@ -69,11 +69,14 @@ void AnimatedProperties::GetTransform(TransformProperty which, const Transform& 
   v[0] = value.x, v[1] = value.y, v[2] = value.z;
 }
 
-void AnimatedProperties::SetTransform(TransformProperty which, Transform& t, const float* v) {
+void AnimatedProperties::SetTransform(TransformProperty which, Transform& t, const float* v, EulerMemo* memo) {
   const Vec3 value{v[0], v[1], v[2]};
   switch (which) {
     case TransformProperty::LocalPosition: t.SetLocalPosition(value); break;
-    case TransformProperty::LocalEulerAngles: t.SetLocalEulerAngles(value); break;
+    case TransformProperty::LocalEulerAngles:
+      if (memo) t.SetLocalRotation(memo->Rotation(value));
+      else t.SetLocalEulerAngles(value);
+      break;
     case TransformProperty::LocalScale: t.SetLocalScale(value); break;
     case TransformProperty::None: break;
   }

@@ -14,12 +14,14 @@
 // the property pointer.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -28,6 +30,27 @@ class Transform;
 /// Transform's built-in properties, which animators read and write directly (not through
 /// `get` and `set`): nearly everything a unit's clips move is one of them.
 enum class TransformProperty : uint8_t { None, LocalPosition, LocalEulerAngles, LocalScale };
+
+/// The last Euler angles turned into a rotation, and the rotation they gave. A crowd's units
+/// play the same clips from the same moment (clones start together), so the walk over the
+/// animators meets the very same angles many times in a row. Angles are matched by their bits,
+/// so a hit is EulerToQuat's own result for them, to the last bit (-0 and 0 are told apart).
+class EulerMemo {
+ public:
+  Quat Rotation(const Vec3& degrees) {
+    if (!known_ || std::memcmp(&degrees, &degrees_, sizeof degrees) != 0) {
+      degrees_ = degrees;
+      rotation_ = EulerToQuat(degrees);
+      known_ = true;
+    }
+    return rotation_;
+  }
+
+ private:
+  Vec3 degrees_{0, 0, 0};
+  Quat rotation_{1, 0, 0, 0};
+  bool known_ = false;
+};
 
 struct AnimatedProperty {
   const TypeInfo* type = nullptr;  ///< the component type (or a base of it) that has it
@@ -68,7 +91,8 @@ class AnimatedProperties {
 
   /// What `get` and `set` do for a built-in Transform property (not None): three channels.
   static void GetTransform(TransformProperty which, const Transform& t, float* v);
-  static void SetTransform(TransformProperty which, Transform& t, const float* v);
+  /// Euler angles go through `memo` when one is given; the result is the same either way.
+  static void SetTransform(TransformProperty which, Transform& t, const float* v, EulerMemo* memo = nullptr);
 
   /// The property `name` of a component of type `type` (or of a base type), or nullptr.
   static const AnimatedProperty* Find(const TypeInfo& type, std::string_view name);

@@ -305,12 +305,12 @@ void Animator::Bind() {
 
 // ---- evaluation ---------------------------------------------------------------------------------
 
-void Animator::Tick(float frameSeconds) {
+void Animator::Tick(float frameSeconds, EulerMemo* memo) {
   if (!Sync()) return;
   if (!bound_) Bind();
   const float dt = fresh_ ? 0.0f : frameSeconds * speed;
   fresh_ = false;
-  Step(dt);
+  Step(dt, memo);
 }
 
 void Animator::Advance(float seconds) {
@@ -327,7 +327,7 @@ float Animator::Normalized(const Playhead& p) const {
   return p.time / length;
 }
 
-void Animator::Step(float dt) {
+void Animator::Step(float dt, EulerMemo* memo) {
   if (current_.state < 0) return;
   const float before = Normalized(current_);
   current_.time = std::max(0.0f, current_.time + dt * states_[current_.state].speed);
@@ -366,7 +366,7 @@ void Animator::Step(float dt) {
     settled_ = !started && !fading_ && !timed;
   }
   ComputePose();
-  WritePose(false);
+  WritePose(false, memo);
 }
 
 bool Animator::Passes(const AnimatorTransition& t, float before, float after) const {
@@ -449,7 +449,7 @@ void Animator::ComputePose() {
   for (size_t i = 0; i < values; ++i) pose[i] = from[i] + (pose[i] - from[i]) * w;
 }
 
-void Animator::WritePose(bool force) {
+void Animator::WritePose(bool force, EulerMemo* memo) {
   ObjectId checked;  // slots of one target sit together: each target is looked up once
   bool alive = false;
   const float* pose = this->pose();
@@ -478,7 +478,7 @@ void Animator::WritePose(bool force) {
       if (!full) AnimatedProperties::GetTransform(s.transform, t, out);  // keep channels no clip animates
       for (int k = 0; k < 3; ++k)
         if (s.mask & (1u << k)) out[k] = v[k];
-      AnimatedProperties::SetTransform(s.transform, t, out);
+      AnimatedProperties::SetTransform(s.transform, t, out, memo);
     } else {
       if (!info) info = &slotInfo_[i];
       if (!full) info->property->get(*s.target, out);

@@ -151,8 +151,8 @@ class Animator final : public Component {
     float time = 0.0f;
   };
 
-  /// Called once per frame by the AnimatorSystem.
-  void Tick(float frameSeconds);
+  /// Called once per frame by the AnimatorSystem, which lends the memo its animators share.
+  void Tick(float frameSeconds, EulerMemo* memo);
   /// Follows a changed controller field or overrides; false with no controller at all.
   bool Sync();
   bool SyncConst() const { return const_cast<Animator*>(this)->Sync(); }
@@ -169,13 +169,13 @@ class Animator final : public Component {
   void BindCurve(const ClipCurve& curve, BindRoom& room);
   /// The slot of a property, made when there is room; kNoSlot when there is none.
   uint32_t SlotFor(Component& target, const AnimatedProperty& property, uint32_t room);
-  void Step(float dt);
+  void Step(float dt, EulerMemo* memo = nullptr);
   float Normalized(const Playhead& p) const;
   bool Passes(const AnimatorTransition& t, float before, float after) const;
   void StartTransition(const AnimatorTransition& t);
   void EvaluateInto(const Playhead& p, float* pose);
   void ComputePose();
-  void WritePose(bool force);
+  void WritePose(bool force, EulerMemo* memo = nullptr);
   /// Puts the rest values into the pose and writes it, leaving every bound property at rest.
   void WriteRest();
   float* pose() const { return rest_ + slotCount_ * AnimatedProperties::kMaxChannels; }

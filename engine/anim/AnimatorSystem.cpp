@@ -76,7 +76,7 @@ void AnimatorSystem::OnLateFrame() {
     if (i + kAhead < n) Prefetch(entries_[i + kAhead]);
     Entry& e = entries_[i];
     Animator& a = *e.animator;
-    a.Tick(a.unscaledTime ? time.unscaledDeltaTime : time.deltaTime);
+    a.Tick(a.unscaledTime ? time.unscaledDeltaTime : time.deltaTime, &eulerMemo_);
     Refresh(e);
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/anim/AnimatedProperties.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -40,6 +41,7 @@ class AnimatorSystem final : public SceneSystem {
   [[gnu::always_inline]] static inline void Prefetch(const Entry& e);
 
   std::vector<Entry> entries_;
+  EulerMemo eulerMemo_;  ///< shared by the walk: animators in step write the same angles
 };
 
 }  // namespace engine

@@ -43,6 +43,13 @@ class Object {
     const Slot& s = slots_[id.index];
     return s.generation == id.generation ? s.object : nullptr;
   }
+  /// Asks the cache for the table slot a later Resolve of `id` will read. Only the table's own
+  /// address and size are read, never the slot or an object, so any id is safe to pass: a stale
+  /// or null one costs a wasted fetch. Forced inline: a call to a function that only prefetches
+  /// looks free of effects to the optimiser, which would drop it.
+  [[gnu::always_inline]] static inline void PrefetchSlot(ObjectId id) {
+    if (id.index < slotCount_) __builtin_prefetch(slots_ + id.index);
+  }
   /// Number of live objects, for leak checks in tests.
   static size_t LiveCount();
 

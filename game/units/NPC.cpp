@@ -116,12 +116,16 @@ void Warm(const void* at, size_t from, size_t to) {
 
 void NPC::Lookahead() {
   // The next unit reads the whole of its record, its transform's local and world placement, and
-  // the animator's controller, flags and parameters (SetInteger).
+  // the animator's controller, flags and parameters (SetInteger); its first checks of the
+  // model's references read their object-table slots.
   Warm(ahead_.unit, 0, sizeof(NPC));
   Warm(ahead_.transform, 64, 176);
   Warm(ahead_.animator, 80, 208);
+  engine::Object::PrefetchSlot(ahead_.animatorTransform);
+  engine::Object::PrefetchSlot(ahead_.animatorId);
   if (!order_) order_ = &UnitOrder::Of(scene());
-  if (NPC* before = order_->last) before->ahead_ = {this, &transform(), animatorSeen_};
+  if (NPC* before = order_->last)
+    before->ahead_ = {this, &transform(), animatorSeen_, animatorTransform.id(), animator.id()};
   order_->last = this;
 }
 

@@ -33,11 +33,13 @@ class NPC : public engine::Component {
  private:
   // First in the record: the frame step reads them before anything else.
   /// Where the record, transform and animator of the unit that ran after this one last frame lay
-  /// (see UnitOrder). Only ever prefetched: that unit may have died since.
+  /// (see UnitOrder), and the ids its model references resolve through. Only ever prefetched:
+  /// that unit may have died since.
   struct Ahead {
     const void* unit = nullptr;
     const void* transform = nullptr;
     const void* animator = nullptr;
+    engine::ObjectId animatorTransform, animatorId;
   };
   Ahead ahead_;
   const void* animatorSeen_ = nullptr;  ///< the animator as last resolved, for the unit before this one

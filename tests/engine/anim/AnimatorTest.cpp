@@ -1,8 +1,14 @@
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "AnimTestSupport.h"
 #include "engine/anim/AnimatorSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 
 using namespace engine;
 
@@ -417,4 +423,43 @@ TEST(Animator, AControllerReassignedMidClipTakesOverAndLeavesTheOldPropertiesAtR
   EXPECT_FLOAT_EQ(r.y(), 0.0f);
   EXPECT_NEAR(other.currentStateTime(), 1.56f, 1e-4f) << "its neighbour in the walk ran on undisturbed";
   EXPECT_NEAR(other.transform().localPosition().y, rise->states[0].clip->curves[0].curve.Evaluate(0.56f), 1e-4f);
+}
+
+TEST(AnimatorEuler, TheSharedMemoGivesEachAnglesTheirOwnRotationToTheBit) {
+  // Angles are told apart by their bits: -0 and 0 may give rotations that differ in a zero's sign.
+  const Vec3 angles[] = {{0, 0, 0},  {-0.0f, 0, 0}, {0, -0.0f, 0},  {0, 0, -0.0f},         {30, 45, 60},
+                         {30, 45, 60}, {30, 45, 60}, {30, 45, 60.000004f}, {-170, 89.9f, 720}, {30, 45, 60}};
+  EulerMemo memo;
+  for (const Vec3& e : angles) {
+    const Quat got = memo.Rotation(e), want = EulerToQuat(e);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << e.x << " " << e.y << " " << e.z;
+  }
+
+  // Animators in step and out of step in one walk write what each alone in its scene writes;
+  // x is the same for all of them, so a memo that looked at too little would show.
+  const std::string machine = R"({"defaultState": "Sway", "states": [{"name": "Sway", "clip": {"length": 0.6, "loop": true,
+      "curves": [{"property": "localEulerAngles.x", "keys": [[0, 12], [0.6, 12]]},
+                 {"property": "localEulerAngles.y", "keys": [[0, 0], [0.2, 30], [0.6, 0]]},
+                 {"property": "localEulerAngles.z", "keys": [[0, -5], [0.4, 5], [0.6, -5]]}]}}]})";
+  const auto controller = ControllerFrom(machine);
+  const float speeds[] = {1.0f, 1.0f, 0.5f, 1.0f, 1.0f};
+  SceneFixture crowd(1.0f / 60);
+  std::vector<Animator*> inCrowd;
+  std::vector<std::unique_ptr<Rig>> alone;
+  for (float speed : speeds) {
+    inCrowd.push_back(&crowd.scene.CreateObject("Model").AddComponent<Animator>());
+    inCrowd.back()->controller = RefTo(controller);
+    inCrowd.back()->speed = speed;
+    alone.push_back(std::make_unique<Rig>(controller));
+    alone.back()->f.dt = crowd.dt;
+    alone.back()->anim->speed = speed;
+  }
+  for (int frame = 0; frame < 40; ++frame) {
+    crowd.Frames(1);
+    for (size_t i = 0; i < alone.size(); ++i) {
+      alone[i]->f.Frames(1);
+      const Quat got = inCrowd[i]->transform().localRotation(), want = alone[i]->root->transform().localRotation();
+      ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "animator " << i << " frame " << frame;
+    }
+  }
 }
