@@ -1,5 +1,6 @@
 #include "engine/anim/AnimatedProperties.h"
 
+#include <cstring>
 #include <memory>
 
 #include "engine/core/Transform.h"
@@ -54,12 +55,35 @@ std::string KnownNames() {
 }
 }  // namespace
 
-void AnimatedProperties::GetTransform(TransformProperty which, const Transform& t, float* v) {
+EulerMemo::EulerMemo() {
+  for (Entry& e : toRotation_) e = {Vec3{0, 0, 0}, EulerToQuat(Vec3{0, 0, 0})};
+  for (Entry& e : toAngles_) e = {QuatToEuler(kIdentityRotation), kIdentityRotation};
+}
+
+Quat EulerMemo::Rotation(const Vec3& degrees) {
+  for (const Entry& e : toRotation_)
+    if (std::memcmp(&e.degrees, &degrees, sizeof degrees) == 0) return e.rotation;
+  Entry& e = toRotation_[nextToRotation_];
+  nextToRotation_ = (nextToRotation_ + 1) % kEntries;
+  e = {degrees, EulerToQuat(degrees)};
+  return e.rotation;
+}
+
+Vec3 EulerMemo::Angles(const Quat& rotation) {
+  for (const Entry& e : toAngles_)
+    if (std::memcmp(&e.rotation, &rotation, sizeof rotation) == 0) return e.degrees;
+  Entry& e = toAngles_[nextToAngles_];
+  nextToAngles_ = (nextToAngles_ + 1) % kEntries;
+  e = {QuatToEuler(rotation), rotation};
+  return e.degrees;
+}
+
+void AnimatedProperties::GetTransform(TransformProperty which, const Transform& t, float* v, EulerMemo* memo) {
   Vec3 value{0, 0, 0};
   switch (which) {
     case TransformProperty::LocalPosition: value = t.localPosition(); break;
     case TransformProperty::LocalEulerAngles: {
-      const Vec3 e = t.localEulerAngles();
+      const Vec3 e = memo ? memo->Angles(t.localRotation()) : t.localEulerAngles();
       value = Vec3{SignedDegrees(e.x), SignedDegrees(e.y), SignedDegrees(e.z)};
       break;
     }

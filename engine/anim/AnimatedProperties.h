@@ -14,7 +14,6 @@
 // the property pointer.
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,25 +30,25 @@ class Transform;
 /// `get` and `set`): nearly everything a unit's clips move is one of them.
 enum class TransformProperty : uint8_t { None, LocalPosition, LocalEulerAngles, LocalScale };
 
-/// The last Euler angles turned into a rotation, and the rotation they gave. A crowd's units
-/// play the same clips from the same moment (clones start together), so the walk over the
-/// animators meets the very same angles many times in a row. Angles are matched by their bits,
-/// so a hit is EulerToQuat's own result for them, to the last bit (-0 and 0 are told apart).
+/// The last few Euler angles turned into rotations and rotations turned back into angles. A
+/// crowd's units play the same clips from the same moment (clones start together), so the walk
+/// over the animators meets the very same values many times over. Values are matched by their
+/// bits, so a hit is EulerToQuat's or QuatToEuler's own result for them, to the last bit (-0 and
+/// 0 are told apart).
 class EulerMemo {
  public:
-  Quat Rotation(const Vec3& degrees) {
-    if (!known_ || std::memcmp(&degrees, &degrees_, sizeof degrees) != 0) {
-      degrees_ = degrees;
-      rotation_ = EulerToQuat(degrees);
-      known_ = true;
-    }
-    return rotation_;
-  }
+  EulerMemo();
+  Quat Rotation(const Vec3& degrees);  ///< EulerToQuat(degrees)
+  Vec3 Angles(const Quat& rotation);   ///< QuatToEuler(rotation)
 
  private:
-  Vec3 degrees_{0, 0, 0};
-  Quat rotation_{1, 0, 0, 0};
-  bool known_ = false;
+  static constexpr int kEntries = 8;  // a frame's walk mixes a few clips, phases and cross-fades
+  struct Entry {
+    Vec3 degrees;
+    Quat rotation;
+  };
+  Entry toRotation_[kEntries], toAngles_[kEntries];
+  int nextToRotation_ = 0, nextToAngles_ = 0;
 };
 
 struct AnimatedProperty {
@@ -90,8 +89,8 @@ class AnimatedProperties {
   }
 
   /// What `get` and `set` do for a built-in Transform property (not None): three channels.
-  static void GetTransform(TransformProperty which, const Transform& t, float* v);
-  /// Euler angles go through `memo` when one is given; the result is the same either way.
+  static void GetTransform(TransformProperty which, const Transform& t, float* v, EulerMemo* memo = nullptr);
+  /// Euler angles go through `memo` when one is given; the results are the same either way.
   static void SetTransform(TransformProperty which, Transform& t, const float* v, EulerMemo* memo = nullptr);
 
   /// The property `name` of a component of type `type` (or of a base type), or nullptr.

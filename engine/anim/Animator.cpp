@@ -475,7 +475,7 @@ void Animator::WritePose(bool force, EulerMemo* memo) {
     const bool full = s.mask == FullMask(s.count);
     if (s.transform != TransformProperty::None) {
       Transform& t = static_cast<Transform&>(*s.target);
-      if (!full) AnimatedProperties::GetTransform(s.transform, t, out);  // keep channels no clip animates
+      if (!full) AnimatedProperties::GetTransform(s.transform, t, out, memo);  // keep channels no clip animates
       for (int k = 0; k < 3; ++k)
         if (s.mask & (1u << k)) out[k] = v[k];
       AnimatedProperties::SetTransform(s.transform, t, out, memo);

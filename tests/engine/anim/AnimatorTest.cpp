@@ -433,6 +433,11 @@ TEST(AnimatorEuler, TheSharedMemoGivesEachAnglesTheirOwnRotationToTheBit) {
   for (const Vec3& e : angles) {
     const Quat got = memo.Rotation(e), want = EulerToQuat(e);
     EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << e.x << " " << e.y << " " << e.z;
+    // And back, for rotations met before and new ones, -0 components among them.
+    for (const Quat& q : {want, Quat{want.w, -want.x, want.y, want.z}, Quat{1, -0.0f, 0, 0}, Quat{1, 0, 0, 0}}) {
+      const Vec3 back = memo.Angles(q), wantBack = QuatToEuler(q);
+      EXPECT_EQ(std::memcmp(&back, &wantBack, sizeof back), 0) << q.w << " " << q.x << " " << q.y << " " << q.z;
+    }
   }
 
   // Animators in step and out of step in one walk write what each alone in its scene writes;
