@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/physics/CapsuleBoxAlgorithm.h"
+#include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/PairDispatch.h"
 
 namespace {
@@ -226,4 +227,15 @@ TEST(PairDispatch, SameContactsAsBullets) {
     EXPECT_GT(most, 30);
     EXPECT_TRUE(asleep);
   }
+}
+
+TEST(PairDispatch, TakesItsOwnWalkOverTheCrowdsPairCacheAndNoUnknownOne) {
+  // The game's broad phase keeps its pairs in a cache of its own; a type test that let through
+  // only Bullet's left the game on Bullet's walk without a word.
+  engine::detail::CrowdBroadphase crowd;
+  EXPECT_TRUE(engine::detail::WalksLikeBulletsHashedCache(*crowd.getOverlappingPairCache()));
+  btHashedOverlappingPairCache hashed;
+  EXPECT_TRUE(engine::detail::WalksLikeBulletsHashedCache(hashed));
+  btSortedOverlappingPairCache sorted;
+  EXPECT_FALSE(engine::detail::WalksLikeBulletsHashedCache(sorted));
 }
