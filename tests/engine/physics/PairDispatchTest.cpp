@@ -43,11 +43,13 @@ struct Rig {
   std::unique_ptr<btTypedConstraint> joint;
   btRigidBody* mover = nullptr;
 
-  Rig(bool ours, Mode mode) {
+  /// `ownPointUpdate` as the capsule-and-box test is given it.
+  Rig(bool ours, Mode mode, bool ownPointUpdate = true) {
     if (ours) dispatcher = std::make_unique<engine::detail::PairDispatcher>(config.get());
     else dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     for (auto [a, b] : {std::pair{CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}, std::pair{BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}}) {
-      capsuleBox.push_back(std::make_unique<engine::detail::CapsuleBoxCreateFunc>(config->getCollisionAlgorithmCreateFunc(a, b)));
+      capsuleBox.push_back(std::make_unique<engine::detail::CapsuleBoxCreateFunc>(config->getCollisionAlgorithmCreateFunc(a, b),
+                                                                                  ownPointUpdate));
       dispatcher->registerCollisionCreateFunc(a, b, capsuleBox.back().get());
     }
     broadphase = std::make_unique<btDbvtBroadphase>();
@@ -188,7 +190,23 @@ std::string Difference(const Rig& stock, const Rig& ours) {
       if (pa.m_distance1 != pb.m_distance1) return point + "distance";
       if (pa.m_lifeTime != pb.m_lifeTime) return point + "life time";
       if (pa.m_appliedImpulse != pb.m_appliedImpulse) return point + "impulse";
-      if (pa.m_combinedFriction != pb.m_combinedFriction) return point + "friction";
+      if (pa.m_appliedImpulseLateral1 != pb.m_appliedImpulseLateral1 ||
+          pa.m_appliedImpulseLateral2 != pb.m_appliedImpulseLateral2 || pa.m_prevRHS != pb.m_prevRHS)
+        return point + "lateral impulse";
+      if (!Same(pa.m_lateralFrictionDir1, pb.m_lateralFrictionDir1) ||
+          !Same(pa.m_lateralFrictionDir2, pb.m_lateralFrictionDir2))
+        return point + "friction directions";
+      if (pa.m_combinedFriction != pb.m_combinedFriction || pa.m_combinedRollingFriction != pb.m_combinedRollingFriction ||
+          pa.m_combinedSpinningFriction != pb.m_combinedSpinningFriction)
+        return point + "friction";
+      if (pa.m_combinedRestitution != pb.m_combinedRestitution) return point + "restitution";
+      if (pa.m_contactPointFlags != pb.m_contactPointFlags || pa.m_contactCFM != pb.m_contactCFM ||
+          pa.m_contactERP != pb.m_contactERP || pa.m_frictionCFM != pb.m_frictionCFM ||
+          pa.m_contactMotion1 != pb.m_contactMotion1 || pa.m_contactMotion2 != pb.m_contactMotion2)
+        return point + "solver settings";
+      if (pa.m_partId0 != pb.m_partId0 || pa.m_partId1 != pb.m_partId1 || pa.m_index0 != pb.m_index0 ||
+          pa.m_index1 != pb.m_index1)
+        return point + "shape identifiers";
     }
   }
   return {};
@@ -225,5 +243,67 @@ TEST(PairDispatch, SameContactsAsBullets) {
     // The scene did what it is there for: many pairs touched, some bodies fell asleep.
     EXPECT_GT(most, 30);
     EXPECT_TRUE(asleep);
+  }
+}
+
+namespace {
+
+int processed = 0;
+
+bool CountProcessed(btManifoldPoint&, void*, void*) {
+  ++processed;
+  return false;
+}
+
+}  // namespace
+
+TEST(CapsuleBox, OnePointKeptAsBulletKeepsIt) {
+  // A capsule's one point on a box is kept by the capsule-and-box test itself; Bullet's calls
+  // must find every field of every point the same, step after step. Units with rolling friction
+  // and bounce, so that every combined value is worked out; then with what the own way must
+  // leave to Bullet: a callback that sees each kept point, and friction anchors, which keep an
+  // old point in place of a new one.
+  struct Case {
+    const char* what;
+    ContactProcessedCallback callback;
+    int flags;
+  };
+  const Case cases[] = {
+      {"plain", nullptr, 0},
+      {"a contact-processed callback", CountProcessed, 0},
+      {"friction anchors", nullptr, btCollisionObject::CF_HAS_FRICTION_ANCHOR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig stock(true, Mode::Plain, false), ours(true, Mode::Plain, true);
+    for (Rig* rig : {&stock, &ours})
+      for (auto& body : rig->bodies)
+        if (body->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+          body->setRollingFriction(0.1f);
+          body->setSpinningFriction(0.05f);
+          body->setRestitution(0.2f);
+          body->setCollisionFlags(body->getCollisionFlags() | c.flags);
+        }
+    gContactProcessedCallback = c.callback;
+    int seenStock = 0, seenOurs = 0, touching = 0;
+    for (int n = 0; n < 160; ++n) {
+      processed = 0;
+      stock.Step(n);
+      seenStock += processed;
+      processed = 0;
+      ours.Step(n);
+      seenOurs += processed;
+      const std::string difference = Difference(stock, ours);
+      if (!difference.empty()) gContactProcessedCallback = nullptr;
+      ASSERT_EQ(difference, "") << "after step " << n;
+      for (int m = 0; m < stock.dispatcher->getNumManifolds(); ++m)
+        touching += stock.dispatcher->getManifoldByIndexInternal(m)->getNumContacts() == 1;
+    }
+    gContactProcessedCallback = nullptr;
+    EXPECT_EQ(seenStock, seenOurs);
+    if (c.callback) {
+      EXPECT_GT(seenOurs, 1000);
+    }
+    EXPECT_GT(touching, 2000);  // one-point manifolds, step after step
   }
 }
