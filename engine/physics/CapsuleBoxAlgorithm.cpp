@@ -136,15 +136,18 @@ struct Contact {
   btScalar depth;
 };
 
-/// Adds `contact` (if any) to a manifold of at most one point and refreshes it; false, having
-/// changed nothing, where Bullet's own calls must do it.
-bool KeepOnlyPoint(btManifoldResult& result, btPersistentManifold& manifold, const Contact* contact) {
-  // A capsule on a box keeps one point nearly always; for it, Bullet's manifold result and
-  // manifold (adding the point, finding it in the cache, replacing it, refreshing) come down
-  // to the arithmetic below, done here in the same order so that every bit agrees, without
-  // the calls and the copies of a whole point through a temporary.
+/// Adds `contact` (if any) to the manifold and refreshes it, as Bullet's manifold result would;
+/// false, having changed nothing, where Bullet's own calls must do it.
+bool KeepPoints(btManifoldResult& result, btPersistentManifold& manifold, const Contact* contact) {
+  // A capsule on a box keeps one point, or for a step two: a walking unit's new point is too far
+  // from its last to replace it, so the new one is added and the old one, slid sideways, is
+  // dropped by the refresh. Bullet's manifold result and manifold (adding the point, finding it
+  // in the cache, replacing or appending it, refreshing) come down to the arithmetic below, done
+  // here in the same order so that every bit agrees, without their calls and the copies of a
+  // whole point through temporaries. A full manifold chooses which point to give up by area:
+  // Bullet does that.
   const int count = manifold.getNumContacts();
-  if (count > 1 || !StockContactRules()) return false;
+  if (count >= MANIFOLD_CACHE_SIZE || !StockContactRules()) return false;
   const btCollisionObject* body0 = result.getBody0Wrap()->getCollisionObject();
   const btCollisionObject* body1 = result.getBody1Wrap()->getCollisionObject();
   if ((body0->getCollisionFlags() | body1->getCollisionFlags()) & kSpecialContact) return false;
@@ -160,12 +163,17 @@ bool KeepOnlyPoint(btManifoldResult& result, btPersistentManifold& manifold, con
     btManifoldPoint fresh(poseA.invXform(onA), poseB.invXform(onB), normal, contact->depth);
     fresh.m_positionWorldOnA = onA;
     fresh.m_positionWorldOnB = onB;
-    bool same = false;
-    if (count == 1) {
-      const btVector3 diff = manifold.getContactPoint(0).m_localPointA - fresh.m_localPointA;
-      same = diff.dot(diff) < breaking * breaking;
+    // The nearest point within the threshold is the same contact, carried on.
+    int nearest = -1;
+    btScalar shortest = breaking * breaking;
+    for (int i = 0; i < count; ++i) {
+      const btVector3 diff = manifold.getContactPoint(i).m_localPointA - fresh.m_localPointA;
+      const btScalar distance = diff.dot(diff);
+      if (distance < shortest) {
+        shortest = distance;
+        nearest = i;
+      }
     }
-    if (count == 1 && !same) return false;  // a second point: Bullet's own way
     fresh.m_combinedFriction = ClampFriction(body0->getFriction() * body1->getFriction());
     fresh.m_combinedRestitution = body0->getRestitution() * body1->getRestitution();
     fresh.m_combinedRollingFriction = ClampFriction(body0->getRollingFriction() * body1->getFriction() +
@@ -179,41 +187,47 @@ bool KeepOnlyPoint(btManifoldResult& result, btPersistentManifold& manifold, con
     fresh.m_partId1 = swapped ? part0 : part1;
     fresh.m_index0 = swapped ? index1 : index0;
     fresh.m_index1 = swapped ? index0 : index1;
-    btManifoldPoint& kept = manifold.getContactPoint(0);
-    if (same) {
+    if (nearest >= 0) {
       // The solver's warm start and the point's age carry over.
+      const btManifoldPoint& kept = manifold.getContactPoint(nearest);
       fresh.m_userPersistentData = kept.m_userPersistentData;
       fresh.m_appliedImpulse = kept.m_appliedImpulse;
       fresh.m_prevRHS = kept.m_prevRHS;
       fresh.m_appliedImpulseLateral1 = kept.m_appliedImpulseLateral1;
       fresh.m_appliedImpulseLateral2 = kept.m_appliedImpulseLateral2;
       fresh.m_lifeTime = kept.m_lifeTime;
+      manifold.getContactPoint(nearest) = fresh;
     } else {
-      manifold.setNumContacts(1);
+      manifold.setNumContacts(count + 1);
+      manifold.getContactPoint(count) = fresh;
     }
-    kept = fresh;
-  } else if (count == 0) {
-    return true;
   }
 
-  btManifoldPoint& point = manifold.getContactPoint(0);
-  point.m_positionWorldOnA = poseA(point.m_localPointA);
-  point.m_positionWorldOnB = poseB(point.m_localPointB);
-  point.m_distance1 = (point.m_positionWorldOnA - point.m_positionWorldOnB).dot(point.m_normalWorldOnB);
-  point.m_lifeTime++;
-  if (!manifold.validContactDistance(point)) {
-    manifold.removeContactPoint(0);
-  } else {
-    // A point that has slid sideways past the threshold is dropped too.
+  // Every point is moved with its bodies first, then those gone too far apart or slid sideways
+  // past the threshold are dropped, each from the last.
+  const int points = manifold.getNumContacts();
+  for (int i = points - 1; i >= 0; --i) {
+    btManifoldPoint& point = manifold.getContactPoint(i);
+    point.m_positionWorldOnA = poseA(point.m_localPointA);
+    point.m_positionWorldOnB = poseB(point.m_localPointB);
+    point.m_distance1 = (point.m_positionWorldOnA - point.m_positionWorldOnB).dot(point.m_normalWorldOnB);
+    point.m_lifeTime++;
+  }
+  for (int i = points - 1; i >= 0; --i) {
+    const btManifoldPoint& point = manifold.getContactPoint(i);
+    if (!manifold.validContactDistance(point)) {
+      manifold.removeContactPoint(i);
+      continue;
+    }
     const btVector3 projected = point.m_positionWorldOnA - point.m_normalWorldOnB * point.m_distance1;
     const btVector3 sideways = point.m_positionWorldOnB - projected;
-    if (sideways.dot(sideways) > breaking * breaking) manifold.removeContactPoint(0);
+    if (sideways.dot(sideways) > breaking * breaking) manifold.removeContactPoint(i);
   }
   return true;
 }
 
 void Keep(btManifoldResult& result, btPersistentManifold& manifold, bool own, const Contact& contact) {
-  if (own && KeepOnlyPoint(result, manifold, &contact)) return;
+  if (own && KeepPoints(result, manifold, &contact)) return;
   result.addContactPoint(contact.normal, contact.point, contact.depth);
   result.refreshContactPoints();
 }
@@ -260,7 +274,7 @@ void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0
         // point lies on the second body's surface.
         if (capsuleFirst) Keep(*result, *manifold_, ownPointUpdate_, {contact.normal, contact.onBox, contact.distance});
         else Keep(*result, *manifold_, ownPointUpdate_, {-contact.normal, contact.onCapsule, contact.distance});
-      } else if (!(ownPointUpdate_ && KeepOnlyPoint(*result, *manifold_, nullptr))) {
+      } else if (!(ownPointUpdate_ && KeepPoints(*result, *manifold_, nullptr))) {
         result->refreshContactPoints();
       }
       return;
