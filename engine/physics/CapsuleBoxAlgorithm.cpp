@@ -136,6 +136,40 @@ struct Contact {
   btScalar depth;
 };
 
+/// Moves a point with its bodies, as a refresh does; true if it is to stay: not too far apart,
+/// not slid sideways past the threshold.
+bool Refresh(btManifoldPoint& point, const btTransform& poseA, const btTransform& poseB, btScalar breaking) {
+  point.m_positionWorldOnA = poseA(point.m_localPointA);
+  point.m_positionWorldOnB = poseB(point.m_localPointB);
+  point.m_distance1 = (point.m_positionWorldOnA - point.m_positionWorldOnB).dot(point.m_normalWorldOnB);
+  point.m_lifeTime++;
+  if (!(point.m_distance1 <= breaking)) return false;
+  const btVector3 projected = point.m_positionWorldOnA - point.m_normalWorldOnB * point.m_distance1;
+  const btVector3 sideways = point.m_positionWorldOnB - projected;
+  return !(sideways.dot(sideways) > breaking * breaking);
+}
+
+/// A walking unit's step: a fresh point too far from the one kept to replace it. Bullet appends
+/// it, refreshes both and drops those that must go, the new one first; a kept old one dropped
+/// while the new one stays has the new one moved into its place. The same end is reached here
+/// without writing the second slot unless both stay (a slot past the count is never read).
+/// With no callback for destroyed points, dropping one only lowers the count.
+bool AddBesideOne(btPersistentManifold& manifold, btManifoldPoint& fresh, const btTransform& poseA,
+                  const btTransform& poseB, btScalar breaking) {
+  const bool freshStays = Refresh(fresh, poseA, poseB, breaking);
+  btManifoldPoint& old = manifold.getContactPoint(0);
+  const bool oldStays = Refresh(old, poseA, poseB, breaking);
+  if (freshStays && oldStays) {
+    manifold.setNumContacts(2);
+    manifold.getContactPoint(1) = fresh;
+  } else if (freshStays) {
+    old = fresh;
+  } else if (!oldStays) {
+    manifold.setNumContacts(0);
+  }
+  return true;
+}
+
 /// Adds `contact` (if any) to the manifold and refreshes it, as Bullet's manifold result would;
 /// false, having changed nothing, where Bullet's own calls must do it.
 bool KeepPoints(btManifoldResult& result, btPersistentManifold& manifold, const Contact* contact) {
@@ -187,6 +221,7 @@ bool KeepPoints(btManifoldResult& result, btPersistentManifold& manifold, const 
     fresh.m_partId1 = swapped ? part0 : part1;
     fresh.m_index0 = swapped ? index1 : index0;
     fresh.m_index1 = swapped ? index0 : index1;
+    if (count == 1 && nearest < 0) return AddBesideOne(manifold, fresh, poseA, poseB, breaking);
     if (nearest >= 0) {
       // The solver's warm start and the point's age carry over.
       const btManifoldPoint& kept = manifold.getContactPoint(nearest);
