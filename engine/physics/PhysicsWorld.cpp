@@ -65,7 +65,16 @@ float DampingOf(float drag) { return std::clamp(1.0f - std::exp(-std::max(0.0f, 
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene) {
   detail::InstallBulletMemory();  // before this world makes its first Bullet object
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's own pools of manifolds and pair algorithms (4096 each by default) are touched whole
+  // when made: several MiB for every scene, however few bodies it holds. The arena above hands out
+  // the same objects in the order they are asked for, close together and only as needed, so the
+  // pools stay small wherever it is installed.
+  btDefaultCollisionConstructionInfo pools;
+  if (detail::BulletMemoryInstalled()) {
+    pools.m_defaultMaxPersistentManifoldPoolSize = 16;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 16;
+  }
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<detail::PairDispatcher>(config_.get());
   for (auto [a, b] : {std::pair{CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}, std::pair{BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}}) {
     capsuleBox_.push_back(std::make_unique<detail::CapsuleBoxCreateFunc>(config_->getCollisionAlgorithmCreateFunc(a, b)));
