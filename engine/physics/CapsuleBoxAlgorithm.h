@@ -17,11 +17,8 @@ namespace engine::detail {
 /// manifold ahead of time, to have it in the cache when the pair's turn comes.
 class CapsuleBoxAlgorithm final : public btCollisionAlgorithm {
  public:
-  /// `ownPointUpdate` keeps a manifold of one point here rather than through Bullet's calls
-  /// (the same arithmetic; off only to compare the two).
-  CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner,
-                      bool ownPointUpdate = true)
-      : btCollisionAlgorithm(info), inner_(inner), ownPointUpdate_(ownPointUpdate) {}
+  CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner)
+      : btCollisionAlgorithm(info), inner_(inner) {}
   ~CapsuleBoxAlgorithm() override;
 
   void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
@@ -36,21 +33,18 @@ class CapsuleBoxAlgorithm final : public btCollisionAlgorithm {
  private:
   btCollisionAlgorithm* inner_;
   btPersistentManifold* manifold_ = nullptr;  ///< the inner test's, once it has made it
-  bool ownPointUpdate_;
 };
 
 class CapsuleBoxCreateFunc final : public btCollisionAlgorithmCreateFunc {
  public:
   /// `fallback` makes Bullet's own algorithm for the pair; it must outlive this.
-  explicit CapsuleBoxCreateFunc(btCollisionAlgorithmCreateFunc* fallback, bool ownPointUpdate = true)
-      : fallback_(fallback), ownPointUpdate_(ownPointUpdate) {}
+  explicit CapsuleBoxCreateFunc(btCollisionAlgorithmCreateFunc* fallback) : fallback_(fallback) {}
   btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
                                                  const btCollisionObjectWrapper* body0,
                                                  const btCollisionObjectWrapper* body1) override;
 
  private:
   btCollisionAlgorithmCreateFunc* fallback_;
-  bool ownPointUpdate_;
 };
 
 /// The closest points of a capsule and a box, as Bullet's general convex test finds them.

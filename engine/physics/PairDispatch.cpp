@@ -125,12 +125,10 @@ void PairDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache
                                                btDispatcher* dispatcher) {
   // Bullet walks a hashed pair cache's array from the front, each pair once, when the near
   // callback is its own (which never asks for a pair to go) and the pairs are not to be sorted.
-  // The crowd broad phase's cache is a hashed one that only hears of pairs coming and going;
-  // its walk is Bullet's.
   const bool plainWalk = getNearCallback() == &btCollisionDispatcher::defaultNearCallback &&
                          info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE &&
                          !info.m_deterministicOverlappingPairs &&
-                         dynamic_cast<btHashedOverlappingPairCache*>(pairCache) != nullptr;
+                         typeid(*pairCache) == typeid(btHashedOverlappingPairCache);
   if (!plainWalk) {
     btCollisionDispatcher::dispatchAllCollisionPairs(pairCache, info, dispatcher);
     return;

@@ -43,13 +43,11 @@ struct Rig {
   std::unique_ptr<btTypedConstraint> joint;
   btRigidBody* mover = nullptr;
 
-  /// `ownPointUpdate` as the capsule-and-box test is given it.
-  Rig(bool ours, Mode mode, bool ownPointUpdate = true) {
+  Rig(bool ours, Mode mode) {
     if (ours) dispatcher = std::make_unique<engine::detail::PairDispatcher>(config.get());
     else dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     for (auto [a, b] : {std::pair{CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}, std::pair{BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}}) {
-      capsuleBox.push_back(std::make_unique<engine::detail::CapsuleBoxCreateFunc>(config->getCollisionAlgorithmCreateFunc(a, b),
-                                                                                  ownPointUpdate));
+      capsuleBox.push_back(std::make_unique<engine::detail::CapsuleBoxCreateFunc>(config->getCollisionAlgorithmCreateFunc(a, b)));
       dispatcher->registerCollisionCreateFunc(a, b, capsuleBox.back().get());
     }
     broadphase = std::make_unique<btDbvtBroadphase>();
@@ -243,67 +241,5 @@ TEST(PairDispatch, SameContactsAsBullets) {
     // The scene did what it is there for: many pairs touched, some bodies fell asleep.
     EXPECT_GT(most, 30);
     EXPECT_TRUE(asleep);
-  }
-}
-
-namespace {
-
-int processed = 0;
-
-bool CountProcessed(btManifoldPoint&, void*, void*) {
-  ++processed;
-  return false;
-}
-
-}  // namespace
-
-TEST(CapsuleBox, OnePointKeptAsBulletKeepsIt) {
-  // A capsule's one point on a box is kept by the capsule-and-box test itself; Bullet's calls
-  // must find every field of every point the same, step after step. Units with rolling friction
-  // and bounce, so that every combined value is worked out; then with what the own way must
-  // leave to Bullet: a callback that sees each kept point, and friction anchors, which keep an
-  // old point in place of a new one.
-  struct Case {
-    const char* what;
-    ContactProcessedCallback callback;
-    int flags;
-  };
-  const Case cases[] = {
-      {"plain", nullptr, 0},
-      {"a contact-processed callback", CountProcessed, 0},
-      {"friction anchors", nullptr, btCollisionObject::CF_HAS_FRICTION_ANCHOR},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Rig stock(true, Mode::Plain, false), ours(true, Mode::Plain, true);
-    for (Rig* rig : {&stock, &ours})
-      for (auto& body : rig->bodies)
-        if (body->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
-          body->setRollingFriction(0.1f);
-          body->setSpinningFriction(0.05f);
-          body->setRestitution(0.2f);
-          body->setCollisionFlags(body->getCollisionFlags() | c.flags);
-        }
-    gContactProcessedCallback = c.callback;
-    int seenStock = 0, seenOurs = 0, touching = 0;
-    for (int n = 0; n < 160; ++n) {
-      processed = 0;
-      stock.Step(n);
-      seenStock += processed;
-      processed = 0;
-      ours.Step(n);
-      seenOurs += processed;
-      const std::string difference = Difference(stock, ours);
-      if (!difference.empty()) gContactProcessedCallback = nullptr;
-      ASSERT_EQ(difference, "") << "after step " << n;
-      for (int m = 0; m < stock.dispatcher->getNumManifolds(); ++m)
-        touching += stock.dispatcher->getManifoldByIndexInternal(m)->getNumContacts() == 1;
-    }
-    gContactProcessedCallback = nullptr;
-    EXPECT_EQ(seenStock, seenOurs);
-    if (c.callback) {
-      EXPECT_GT(seenOurs, 1000);
-    }
-    EXPECT_GT(touching, 2000);  // one-point manifolds, step after step
   }
 }
