@@ -54,10 +54,6 @@ int IslandOf(const btPersistentManifold& manifold) {
   return tag >= 0 ? tag : manifold.getBody1()->getIslandTag();
 }
 
-struct ByIsland {
-  bool operator()(const auto& a, const auto& b) const { return a.island < b.island; }
-};
-
 }  // namespace
 
 bool IslandSolver::Handles(btDiscreteDynamicsWorld& world) {
@@ -164,13 +160,13 @@ void IslandSolver::GatherManifolds(btDispatcher& dispatcher) {
     // A moving kinematic body wakes what it touches (if it pushes at all); it joins no island.
     if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING && a->hasContactResponse()) b->activate();
     if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse()) a->activate();
-    if (dispatcher.needsResponse(a, b)) keyed_.push_back(Keyed{IslandOf(*manifold), manifold});
+    if (dispatcher.needsResponse(a, b)) keyed_.push_back(IslandOrder::Entry{IslandOf(*manifold), i});
   }
   // Bullet's quicksort makes the same swaps whatever the elements hold, given the same answers
-  // to its comparisons: sorting the copied keys puts the manifolds in Bullet's order, ties too.
-  keyed_.quickSort(ByIsland());
+  // to its comparisons: ordering the copied keys puts the manifolds in Bullet's order, ties too.
+  order_.Sort(keyed_.size() ? &keyed_[0] : nullptr, keyed_.size());
   islandManifolds_.resize(keyed_.size());
-  for (int i = 0; i < keyed_.size(); ++i) islandManifolds_[i] = keyed_[i].manifold;
+  for (int i = 0; i < keyed_.size(); ++i) islandManifolds_[i] = all[keyed_[i].item];
 }
 
 void IslandSolver::Flush(btDiscreteDynamicsWorld& world, const btContactSolverInfo& info) {

@@ -4,8 +4,8 @@
 // two bodies and their island tags, every time it compares (a crowd's thousands of manifolds, each
 // compared a dozen times, each read a likely cache miss), and then walks the sorted list reading
 // them all again. Here every manifold's island is read once into a dense list of (island,
-// manifold), that list is sorted by Bullet's own quicksort with the same comparison on the copied
-// keys (so the manifolds come out in Bullet's order, ties included), and islands are gathered into
+// manifold), that list is put in the order Bullet's quicksort gives it (`IslandOrder`: the same
+// order, ties included, for less), and islands are gathered into
 // the solver's batches exactly as Bullet's world gathers them. While a batch is gathered the parts
 // of each body the solver's setup will read (pose, velocities, inertia, forces) are fetched
 // ahead, so the setup finds them in cache instead of waiting on each body in turn.
@@ -20,6 +20,8 @@
 #include <LinearMath/btAlignedObjectArray.h>
 
 #include <cstdint>
+
+#include "engine/physics/IslandOrder.h"
 
 class btPersistentManifold;
 class btUnionFind;
@@ -42,18 +44,14 @@ class IslandSolver {
   int64_t solverCalls() const { return calls_; }
 
  private:
-  struct Keyed {
-    int island;
-    btPersistentManifold* manifold;
-  };
-
   void UpdateSleeping(btUnionFind& found, btCollisionObjectArray& objects);
   void GatherManifolds(btDispatcher& dispatcher);
   void Flush(btDiscreteDynamicsWorld& world, const btContactSolverInfo& info);
   /// Starts fetching the lines of `body` the solver's setup will read.
   void FetchAhead(const btCollisionObject& body);
 
-  btAlignedObjectArray<Keyed> keyed_;            // the manifolds that need a response, by island
+  btAlignedObjectArray<IslandOrder::Entry> keyed_;  // the manifolds that need a response, by island
+  IslandOrder order_;
   btAlignedObjectArray<btPersistentManifold*> islandManifolds_;  // the same, in that order
   btAlignedObjectArray<btCollisionObject*> islandBodies_;
   btAlignedObjectArray<btCollisionObject*> batchBodies_;
