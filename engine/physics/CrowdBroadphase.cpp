@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/physics/LayerMatrix.h"
@@ -177,6 +178,10 @@ struct BoxVisitor final : btDbvt::ICollide {
 };
 
 }  // namespace
+
+bool WalksLikeBulletsHashedCache(const btOverlappingPairCache& cache) {
+  return typeid(cache) == typeid(btHashedOverlappingPairCache) || typeid(cache) == typeid(CrowdPairCache);
+}
 
 uint32_t CrowdLayersOf(const LayerMatrix& matrix) {
   uint32_t crowd = 0;

@@ -85,4 +85,8 @@ class CrowdBroadphase final : public btDbvtBroadphase {
 /// Layers, taken lowest first, of which no two (nor one with itself) make contact.
 uint32_t CrowdLayersOf(const LayerMatrix& matrix);
 
+/// Whether a walk over `cache`'s pairs may read its array the way Bullet's hashed cache walks it:
+/// Bullet's own hashed cache, or the crowd's, which only hears of pairs coming and going.
+bool WalksLikeBulletsHashedCache(const btOverlappingPairCache& cache);
+
 }  // namespace engine::detail

@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "engine/physics/CapsuleBoxAlgorithm.h"
+#include "engine/physics/CrowdBroadphase.h"
 
 namespace engine::detail {
 
@@ -128,7 +129,7 @@ void PairDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache
   const bool plainWalk = getNearCallback() == &btCollisionDispatcher::defaultNearCallback &&
                          info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE &&
                          !info.m_deterministicOverlappingPairs &&
-                         typeid(*pairCache) == typeid(btHashedOverlappingPairCache);
+                         WalksLikeBulletsHashedCache(*pairCache);
   if (!plainWalk) {
     btCollisionDispatcher::dispatchAllCollisionPairs(pairCache, info, dispatcher);
     return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/physics/CapsuleBoxAlgorithm.h"
+#include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/PairDispatch.h"
 
 namespace {
@@ -188,7 +189,23 @@ std::string Difference(const Rig& stock, const Rig& ours) {
       if (pa.m_distance1 != pb.m_distance1) return point + "distance";
       if (pa.m_lifeTime != pb.m_lifeTime) return point + "life time";
       if (pa.m_appliedImpulse != pb.m_appliedImpulse) return point + "impulse";
-      if (pa.m_combinedFriction != pb.m_combinedFriction) return point + "friction";
+      if (pa.m_appliedImpulseLateral1 != pb.m_appliedImpulseLateral1 ||
+          pa.m_appliedImpulseLateral2 != pb.m_appliedImpulseLateral2 || pa.m_prevRHS != pb.m_prevRHS)
+        return point + "lateral impulse";
+      if (!Same(pa.m_lateralFrictionDir1, pb.m_lateralFrictionDir1) ||
+          !Same(pa.m_lateralFrictionDir2, pb.m_lateralFrictionDir2))
+        return point + "friction directions";
+      if (pa.m_combinedFriction != pb.m_combinedFriction || pa.m_combinedRollingFriction != pb.m_combinedRollingFriction ||
+          pa.m_combinedSpinningFriction != pb.m_combinedSpinningFriction)
+        return point + "friction";
+      if (pa.m_combinedRestitution != pb.m_combinedRestitution) return point + "restitution";
+      if (pa.m_contactPointFlags != pb.m_contactPointFlags || pa.m_contactCFM != pb.m_contactCFM ||
+          pa.m_contactERP != pb.m_contactERP || pa.m_frictionCFM != pb.m_frictionCFM ||
+          pa.m_contactMotion1 != pb.m_contactMotion1 || pa.m_contactMotion2 != pb.m_contactMotion2)
+        return point + "solver settings";
+      if (pa.m_partId0 != pb.m_partId0 || pa.m_partId1 != pb.m_partId1 || pa.m_index0 != pb.m_index0 ||
+          pa.m_index1 != pb.m_index1)
+        return point + "shape identifiers";
     }
   }
   return {};
@@ -226,4 +243,15 @@ TEST(PairDispatch, SameContactsAsBullets) {
     EXPECT_GT(most, 30);
     EXPECT_TRUE(asleep);
   }
+}
+
+TEST(PairDispatch, TakesItsOwnWalkOverTheCrowdsPairCacheAndNoUnknownOne) {
+  // The game's broad phase keeps its pairs in a cache of its own; a type test that let through
+  // only Bullet's left the game on Bullet's walk without a word.
+  engine::detail::CrowdBroadphase crowd;
+  EXPECT_TRUE(engine::detail::WalksLikeBulletsHashedCache(*crowd.getOverlappingPairCache()));
+  btHashedOverlappingPairCache hashed;
+  EXPECT_TRUE(engine::detail::WalksLikeBulletsHashedCache(hashed));
+  btSortedOverlappingPairCache sorted;
+  EXPECT_FALSE(engine::detail::WalksLikeBulletsHashedCache(sorted));
 }
