@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "BulletTwins.h"
 #include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/StepWorld.h"
 
 namespace {
+
+using twins::Same;
 
 constexpr btScalar kStep = 0.02f;
 constexpr int kGround = 1 << 0, kUnits = 1 << 1, kZone = 1 << 2;
@@ -98,17 +101,8 @@ struct Scene {
   }
 
   btRigidBody& Add(btScalar mass, btCollisionShape* shape, const btTransform& pose, int group, int mask, bool kinematic = false) {
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-    info.m_startWorldTransform = pose;
-    bodies.push_back(std::make_unique<btRigidBody>(info));
+    bodies.push_back(twins::MakeBody(mass, shape, pose, kinematic));
     btRigidBody& body = *bodies.back();
-    if (kinematic) {
-      body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                             btCollisionObject::CF_KINEMATIC_OBJECT);
-      body.setActivationState(DISABLE_DEACTIVATION);
-    }
     world->addRigidBody(&body, group, mask);
     return body;
   }
@@ -157,7 +151,6 @@ int IndexOf(const Scene& scene, const btCollisionObject* object) {
   return -1;
 }
 
-bool Same(const btVector3& a, const btVector3& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
 
 /// The first way the two scenes differ, or nothing: their pairs and manifolds in order, and
 /// every body's motion.

@@ -4,10 +4,10 @@
 
 #include <cmath>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BulletTwins.h"
 #include "engine/physics/ContactReduction.h"
 #include "engine/physics/StepWorld.h"
 
@@ -92,11 +92,7 @@ struct Scene {
       body.setDamping(0.78f, 0.78f);
       body.setSleepingThresholds(0.05f, 0.05f);
     }
-    if (kinematic) {  // made kinematic before it joins the world, as the engine does
-      body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                             btCollisionObject::CF_KINEMATIC_OBJECT);
-      body.setActivationState(DISABLE_DEACTIVATION);
-    }
+    if (kinematic) twins::MakeKinematic(body);  // before it joins the world, as the engine does
     world->addRigidBody(&body);
     return body;
   }
@@ -110,29 +106,13 @@ struct Scene {
   }
 };
 
-std::string Vec(const btVector3& v) {
-  std::ostringstream out;
-  out.precision(9);
-  out << "(" << v.x() << ", " << v.y() << ", " << v.z() << ")";
-  return out.str();
-}
-
-bool Same(const btVector3& a, const btVector3& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
 
 std::string Difference(const Scene& stock, const Scene& ours) {
   for (size_t i = 0; i < stock.bodies.size(); ++i) {
     const btRigidBody& a = *stock.bodies[i];
     const btRigidBody& b = *ours.bodies[i];
     const std::string who = "body " + std::to_string(i) + ": ";
-    if (!Same(a.getWorldTransform().getOrigin(), b.getWorldTransform().getOrigin()))
-      return who + "position " + Vec(a.getWorldTransform().getOrigin()) + " vs " + Vec(b.getWorldTransform().getOrigin());
-    for (int row = 0; row < 3; ++row)
-      if (!Same(a.getWorldTransform().getBasis()[row], b.getWorldTransform().getBasis()[row]))
-        return who + "basis row " + std::to_string(row);
-    if (!Same(a.getLinearVelocity(), b.getLinearVelocity()))
-      return who + "velocity " + Vec(a.getLinearVelocity()) + " vs " + Vec(b.getLinearVelocity());
-    if (!Same(a.getAngularVelocity(), b.getAngularVelocity())) return who + "angular velocity";
-    if (a.getActivationState() != b.getActivationState()) return who + "activation state";
+    if (const std::string motion = twins::MotionDifference(a, b); !motion.empty()) return who + motion;
     if (a.getDeactivationTime() != b.getDeactivationTime()) return who + "time at rest";
   }
   return {};

@@ -5,15 +5,19 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BulletTwins.h"
 #include "engine/physics/CapsuleBoxAlgorithm.h"
 #include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/PairDispatch.h"
 
 namespace {
+
+using twins::MotionDifference;
+using twins::Same;
+using twins::Vec;
 
 constexpr btScalar kStep = 0.02f;
 constexpr int kGround = 1 << 1, kUnits = 1 << 2;
@@ -107,17 +111,8 @@ struct Rig {
 
   btRigidBody& Add(btScalar mass, btCollisionShape* shape, const btTransform& pose, int group, int mask,
                    bool kinematic = false) {
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-    info.m_startWorldTransform = pose;
-    bodies.push_back(std::make_unique<btRigidBody>(info));
+    bodies.push_back(twins::MakeBody(mass, shape, pose, kinematic));
     btRigidBody& body = *bodies.back();
-    if (kinematic) {
-      body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                             btCollisionObject::CF_KINEMATIC_OBJECT);
-      body.setActivationState(DISABLE_DEACTIVATION);
-    }
     world->addRigidBody(&body, group, mask);
     return body;
   }
@@ -143,14 +138,6 @@ struct Rig {
   }
 };
 
-bool Same(const btVector3& a, const btVector3& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
-
-std::string Vec(const btVector3& v) {
-  std::ostringstream out;
-  out.precision(9);
-  out << "(" << v.x() << ", " << v.y() << ", " << v.z() << ")";
-  return out.str();
-}
 
 /// The first way the two worlds differ, or nothing: every body, and every manifold in the
 /// dispatcher's order (the order the solver meets them in) with every point.
@@ -159,13 +146,7 @@ std::string Difference(const Rig& stock, const Rig& ours) {
     const btRigidBody& a = *stock.bodies[i];
     const btRigidBody& b = *ours.bodies[i];
     const std::string who = "body " + std::to_string(i) + ": ";
-    if (!Same(a.getWorldTransform().getOrigin(), b.getWorldTransform().getOrigin()))
-      return who + "position " + Vec(a.getWorldTransform().getOrigin()) + " vs " + Vec(b.getWorldTransform().getOrigin());
-    for (int row = 0; row < 3; ++row)
-      if (!Same(a.getWorldTransform().getBasis()[row], b.getWorldTransform().getBasis()[row])) return who + "basis";
-    if (!Same(a.getLinearVelocity(), b.getLinearVelocity())) return who + "velocity";
-    if (!Same(a.getAngularVelocity(), b.getAngularVelocity())) return who + "angular velocity";
-    if (a.getActivationState() != b.getActivationState()) return who + "activation state";
+    if (const std::string motion = MotionDifference(a, b); !motion.empty()) return who + motion;
   }
   const int count = stock.dispatcher->getNumManifolds();
   if (count != ours.dispatcher->getNumManifolds())

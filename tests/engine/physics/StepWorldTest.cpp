@@ -4,14 +4,17 @@
 
 #include <cmath>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BulletTwins.h"
 #include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/StepWorld.h"
 
 namespace {
+
+using twins::MotionDifference;
+using twins::Same;
 
 constexpr btScalar kStep = 0.02f;
 constexpr int kGround = 1, kUnits = 2;
@@ -95,17 +98,7 @@ struct Rig {
 
   btRigidBody& Add(btScalar mass, btCollisionShape* shape, const btTransform& pose, int group, int mask,
                    bool kinematic = false, btMotionState* motion = nullptr) {
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, motion, shape, inertia);
-    info.m_startWorldTransform = pose;
-    bodies.push_back(std::make_unique<btRigidBody>(info));
-    if (kinematic) {
-      btRigidBody& body = *bodies.back();
-      body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                             btCollisionObject::CF_KINEMATIC_OBJECT);
-      body.setActivationState(DISABLE_DEACTIVATION);
-    }
+    bodies.push_back(twins::MakeBody(mass, shape, pose, kinematic, motion));
     world->addRigidBody(bodies.back().get(), group, mask);
     return *bodies.back();
   }
@@ -127,14 +120,6 @@ struct Rig {
   }
 };
 
-std::string Vec(const btVector3& v) {
-  std::ostringstream out;
-  out.precision(9);
-  out << "(" << v.x() << ", " << v.y() << ", " << v.z() << ")";
-  return out.str();
-}
-
-bool Same(const btVector3& a, const btVector3& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
 
 /// The first way the two worlds differ, or nothing.
 std::string Difference(const Rig& stock, const Rig& ours) {
@@ -145,17 +130,9 @@ std::string Difference(const Rig& stock, const Rig& ours) {
     const btRigidBody& a = *stock.bodies[i];
     const btRigidBody& b = *ours.bodies[i];
     const std::string who = "body " + std::to_string(i) + ": ";
-    const btTransform& pa = a.getWorldTransform();
-    const btTransform& pb = b.getWorldTransform();
-    if (!Same(pa.getOrigin(), pb.getOrigin())) return who + "position " + Vec(pa.getOrigin()) + " vs " + Vec(pb.getOrigin());
-    for (int row = 0; row < 3; ++row)
-      if (!Same(pa.getBasis()[row], pb.getBasis()[row])) return who + "basis row " + std::to_string(row);
-    if (!Same(a.getLinearVelocity(), b.getLinearVelocity()))
-      return who + "velocity " + Vec(a.getLinearVelocity()) + " vs " + Vec(b.getLinearVelocity());
-    if (!Same(a.getAngularVelocity(), b.getAngularVelocity())) return who + "angular velocity";
+    if (const std::string motion = MotionDifference(a, b); !motion.empty()) return who + motion;
     if (!Same(a.getInterpolationWorldTransform().getOrigin(), b.getInterpolationWorldTransform().getOrigin()))
       return who + "predicted position";
-    if (a.getActivationState() != b.getActivationState()) return who + "activation state";
     if (a.getDeactivationTime() != b.getDeactivationTime()) return who + "time at rest";
     if (a.isInWorld() && !Same(a.getBroadphaseHandle()->m_aabbMin, b.getBroadphaseHandle()->m_aabbMin)) return who + "box";
     if (a.isInWorld() && !Same(a.getBroadphaseHandle()->m_aabbMax, b.getBroadphaseHandle()->m_aabbMax)) return who + "box";
