@@ -8,17 +8,11 @@
 
 #include <cstddef>
 
+#include "engine/core/Prefetch.h"
+
 namespace engine::detail {
 
 namespace {
-
-void Fetch(const void* at) {
-#if defined(__GNUC__)
-  __builtin_prefetch(at);
-#else
-  (void)at;
-#endif
-}
 
 /// Where a rigid body keeps what the solver's setup and write-back read (its pose, inverse
 /// inertia, velocities, factors, forces), as offsets from the body. The layout is the class's, so
@@ -150,7 +144,7 @@ void IslandSolver::GatherManifolds(btDispatcher& dispatcher) {
   for (int i = 0; i < count; ++i) {
     if (i + kAhead < count) {
       // Its two body pointers, read next, sit after its points.
-      Fetch(reinterpret_cast<const char*>(all[i + kAhead]) + sizeof(btPersistentManifold) - 32);
+      Prefetch(reinterpret_cast<const char*>(all[i + kAhead]) + sizeof(btPersistentManifold) - 32);
     }
     btPersistentManifold* manifold = all[i];
     const btCollisionObject* a = manifold->getBody0();
@@ -184,7 +178,7 @@ void IslandSolver::FetchAhead(const btCollisionObject& body) {
   if (!rigid) return;
   static const BodyLines lines(*rigid);
   const auto* base = reinterpret_cast<const char*>(rigid);
-  for (int i = 0; i < lines.count; ++i) Fetch(base + lines.offset[i]);
+  for (int i = 0; i < lines.count; ++i) Prefetch(base + lines.offset[i]);
 }
 
 }  // namespace engine::detail

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <typeinfo>
 
+#include "engine/core/Prefetch.h"
 #include "engine/physics/CapsuleBoxAlgorithm.h"
 #include "engine/physics/CrowdBroadphase.h"
 
@@ -24,14 +25,6 @@ namespace {
 constexpr int kFarAhead = 12;
 constexpr int kMidAhead = 8;
 constexpr int kNearAhead = 4;
-
-inline void Prefetch(const void* at) {
-#if defined(__GNUC__)
-  __builtin_prefetch(at);
-#else
-  (void)at;
-#endif
-}
 
 /// Every cache line holding a byte of [begin, end) of `object`.
 inline void PrefetchBytes(const void* object, size_t begin, size_t end) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletGlue.h"
@@ -49,12 +50,7 @@ bool Same(float a, float b) { return a == b || (a != a && b != b); }
 constexpr size_t kLookAhead = 8;
 template <class T>
 inline void Prefetch(const T* object, size_t bytes = sizeof(T)) {
-#if defined(__GNUC__)
-  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(reinterpret_cast<const char*>(object) + at);
-#else
-  (void)object;
-  (void)bytes;
-#endif
+  PrefetchLines(object, bytes);
 }
 /// The part of a Bullet body the sync reads and writes: its poses and its activation state.
 constexpr size_t kBulletBodyBytes = 256;
