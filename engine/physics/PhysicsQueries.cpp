@@ -33,6 +33,7 @@ int ChildOf(const btCollisionWorld::LocalRayResult& r) { return r.m_localShapeIn
 
 struct Closest final : btCollisionWorld::RayResultCallback {
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    ++hits;
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     normal = WorldNormal(r, normalInWorldSpace);
@@ -41,6 +42,7 @@ struct Closest final : btCollisionWorld::RayResultCallback {
   }
   btVector3 normal{0, 0, 0};
   int child = -1;
+  int hits = 0;  ///< closer hits taken so far
 };
 
 struct All final : btCollisionWorld::RayResultCallback {
@@ -183,6 +185,58 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
   const PhysicsBody& body = *detail::BodyOf(cb.m_collisionObject);
   if (SlotOf(body, cb.child) < 0) return std::nullopt;
   return MakeHit(body, cb.child, cb.m_closestHitFraction * reach, origin, dir, FromBt(cb.normal));
+}
+
+bool PhysicsWorld::RaycastEndsOnTag(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask layerMask,
+                                    const std::string& tag) const {
+  Vec3 dir;
+  float reach;
+  if (!Prepare(origin, direction, maxDistance, dir, reach)) return false;
+  rays_->Track(layerMask.bits, bodies_);
+  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
+  const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+  // The collider a hit on `body` reports, as Raycast picks it.
+  const auto hitCollider = [&](const PhysicsBody& body, int child) -> const Collider* {
+    const int slot = SlotOf(body, child);
+    return slot >= 0 ? slots_[slot].collider : nullptr;
+  };
+  const auto tagged = [&](const Collider* c) { return c && c->gameObject().CompareTag(tag); };
+  // Whether any hit on `body` could be reported on a tagged collider.
+  const auto mayEndOnTag = [&](const PhysicsBody& body) {
+    if (!body.compound) return tagged(hitCollider(body, 0));
+    for (int slot : body.colliders)
+      if (slot >= 0 && tagged(slots_[slot].collider)) return true;
+    return false;
+  };
+  // The walk is Raycast's, body for body, until the closest hit lies on an untagged collider.
+  // From then on an untagged body is passed over: whatever it would give, the closest hit stays
+  // untagged. The bound the walk keeps is then no lower than Raycast's, so it offers every body
+  // Raycast would (and maybe more). A tagged body is still tested: a miss below the bound is a
+  // miss below any lower one; a hit means the answer hangs on the bodies passed over, and the
+  // ray is cast again in full.
+  Closest cb;
+  bool closestTagged = false, castAgain = false;
+  rays_->QueryNearest(layerMask.bits, from, to, [&](const detail::RayIndex::Member& m, btScalar) {
+    const PhysicsBody& body = *m.body;
+    if (!body.solid || body.trigger) return cb.m_closestHitFraction;
+    const bool passing = cb.hasHit() && !closestTagged;
+    if (passing && !mayEndOnTag(body)) return cb.m_closestHitFraction;
+    btCollisionObject* o = body.bt.get();
+    const int before = cb.hits;
+    btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+    if (cb.hits == before) return cb.m_closestHitFraction;
+    if (passing) {
+      castAgain = true;
+      return btScalar(0);  // ends the walk
+    }
+    closestTagged = tagged(hitCollider(body, cb.child));
+    return cb.m_closestHitFraction;
+  });
+  if (castAgain) {
+    const std::optional<RaycastHit> hit = Raycast(origin, direction, maxDistance, layerMask);
+    return hit && hit->collider && hit->collider->gameObject().CompareTag(tag);
+  }
+  return cb.hasHit() && closestTagged;
 }
 
 std::optional<RaycastHit> PhysicsWorld::RaycastEveryBody(const Vec3& origin, const Vec3& direction, float maxDistance,

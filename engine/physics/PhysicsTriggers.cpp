@@ -2,6 +2,9 @@
 // with the previous step's, buffered with the slot generations they were seen with, and only
 // then handed to game code, each call checked against the live registrations first.
 
+#include <algorithm>
+
+#include "engine/core/Prefetch.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/physics/BulletGlue.h"
@@ -35,6 +38,24 @@ void ForEachReceiver(Collider& self, Rigidbody* rb, bool skipDestroyed, Alive al
   }
 }
 
+/// Where a Bullet object's collision flags lie in it: the look at every manifold reads them.
+size_t FlagsOffset() {
+  struct Probe : btCollisionObject {
+    size_t Measure() const {
+      return static_cast<size_t>(reinterpret_cast<const char*>(&m_collisionFlags) - reinterpret_cast<const char*>(this));
+    }
+  };
+  static const size_t offset = Probe().Measure();
+  return offset;
+}
+
+/// The manifold's bodies and point count, stored after its points.
+inline void PrefetchBodiesOf(const btPersistentManifold* m) {
+  const char* base = reinterpret_cast<const char*>(m);
+  const char* tail = reinterpret_cast<const char*>(&m->getContactPoint(0)) + MANIFOLD_CACHE_SIZE * sizeof(btManifoldPoint);
+  PrefetchLines(tail, static_cast<size_t>(base + sizeof(btPersistentManifold) - tail));
+}
+
 void Call(Component& c, Event event, Collider& other) {
   switch (event) {
     case Event::Enter: c.OnTriggerEnter(other); break;
@@ -55,8 +76,20 @@ void PhysicsWorld::CollectTriggerOverlaps() {
   changes_.clear();
   if (triggerBodies_ == 0 && pairs_.size() == 0) return;  // a crowd with no trigger anywhere
   const int manifolds = dispatcher_->getNumManifolds();
+  btPersistentManifold* const* all = manifolds > 0 ? dispatcher_->getInternalManifoldPointer() : nullptr;
+  // A crowd's manifolds lie all over memory and the step has moved on since it met them: ask
+  // for each one's body pointers a few manifolds ahead, and for those bodies' flags fewer ahead.
+  constexpr int kBodiesAhead = 8, kFlagsAhead = 4;
+  const size_t flags = FlagsOffset();
+  for (int i = 0; i < std::min(manifolds, kBodiesAhead); ++i) PrefetchBodiesOf(all[i]);
   for (int i = 0; i < manifolds; ++i) {
-    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    if (i + kBodiesAhead < manifolds) PrefetchBodiesOf(all[i + kBodiesAhead]);
+    if (i + kFlagsAhead < manifolds) {
+      const btPersistentManifold* ahead = all[i + kFlagsAhead];
+      Prefetch(reinterpret_cast<const char*>(ahead->getBody0()) + flags);
+      Prefetch(reinterpret_cast<const char*>(ahead->getBody1()) + flags);
+    }
+    btPersistentManifold* m = all[i];
     // Triggers never respond to contact: the flag on Bullet's object, already in cache after
     // the step, rules out most manifolds before our own records are touched.
     constexpr int kNoResponse = btCollisionObject::CF_NO_CONTACT_RESPONSE;

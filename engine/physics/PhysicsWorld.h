@@ -75,6 +75,12 @@ class PhysicsWorld final : public SceneSystem {
   /// Every such collider, nearest first, into `hits` (cleared first); returns how many.
   int RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask layerMask,
                  std::vector<RaycastHit>& hits) const;
+  /// Whether the hit Raycast(origin, direction, maxDistance, layerMask) returns lies on a
+  /// collider whose object is tagged `tag`: the same answer, for less. Once the closest hit so
+  /// far is on an untagged collider, a nearer untagged one cannot change the answer, so only
+  /// bodies with a tagged collider are still put to Bullet's test.
+  bool RaycastEndsOnTag(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask layerMask,
+                        const std::string& tag) const;
   /// Raycast's answer found the slow way, by Bullet's exact test on every body in the world whose
   /// box the ray enters: what the ray index's answers are checked against.
   std::optional<RaycastHit> RaycastEveryBody(const Vec3& origin, const Vec3& direction, float maxDistance,

@@ -211,8 +211,8 @@ void NPC::FindTheForts() {
     const engine::Vec3 toFort = f->position() - position;
     // Only a ray that enters a fortress's box can end on a fortress; the others lock nothing.
     if (!sight.Crosses(origin, toFort, kFortressSight)) continue;
-    std::optional<engine::RaycastHit> hit = physics->Raycast(origin, toFort, kFortressSight, fortressMask_);
-    if (hit && hit->transform && hit->transform->gameObject().CompareTag(fortressTag)) {
+    // Only whether the ray ends on a fortress matters, not on what else.
+    if (physics->RaycastEndsOnTag(origin, toFort, kFortressSight, fortressMask_, fortressTag)) {
       target = f;
       hasTarget = true;
       return;

@@ -480,3 +480,63 @@ TEST(Raycast, ANearbyLookSeesTheWorldRaysSeeBetweenStepsAndFollowsItAfterEach) {
   EXPECT_TRUE(near(29.7f));
   EXPECT_TRUE(near(39.7f));
 }
+
+TEST(Raycast, WhetherARayEndsOnATagIsTheAnswerOfItsClosestHit) {
+  // Tagged boxes (some turned, one a body of two parts) among walls and a walking crowd, with
+  // clones of tagged and untagged bodies standing in each other: exact ties either way.
+  PhysicsFixture f;
+  f.Ground();
+  Random random(31);
+  const std::string tag = "Fortress";
+  std::vector<SceneObject*> crowd;
+  for (int i = 0; i < 40; ++i) {
+    const Vec3 at{random.Range(-5.0f, 5.0f), 0.5f, random.Range(-5.0f, 5.0f)};
+    SceneObject& box = f.Box(i % 2 ? "fort" : "wall", at, {random.Range(0.3f, 2.5f), 1, random.Range(0.3f, 2.5f)},
+                             Layers::Enemies);
+    box.transform().SetLocalEulerAngles({0, random.Range(0.0f, 90.0f), 0});
+    if (i % 2) box.SetTag(tag);
+  }
+  for (int i = 0; i < 300; ++i) {
+    const Vec3 at{random.Range(-5.0f, 5.0f), 0.5f, random.Range(-5.0f, 5.0f)};
+    SceneObject& o = i % 3 ? f.Unit("unit", at, Layers::Enemies, false) : f.Box("zombie", at, {0.42f, 0.95f, 0.34f}, Layers::Enemies);
+    o.AddComponent<Walker>().velocity = {random.Range(-1.0f, 1.0f), 0, random.Range(-1.0f, 1.0f)};
+    if (i % 7 == 0) o.SetTag(tag);
+    crowd.push_back(&o);
+  }
+  for (int i = 0; i < 30; ++i) {
+    SceneObject& source = *crowd[static_cast<size_t>(i) * 10];
+    SceneObject& clone = f.scene.Instantiate(source);
+    clone.SetTag(source.CompareTag(tag) ? "Enemy" : tag);
+  }
+  SceneObject& pair = f.scene.CreateObject("pair");
+  pair.SetLayer(Layers::Enemies);
+  pair.transform().SetPosition({0, 0.5f, 0});
+  for (float x : {-0.4f, 0.4f}) {
+    SceneObject& part = f.scene.CreateObject("part");
+    part.SetLayer(Layers::Enemies);
+    part.transform().SetParent(&pair.transform(), false);
+    part.transform().SetLocalPosition({x, 0, 0});
+    part.AddComponent<BoxCollider>().SetSize({0.3f, 0.3f, 0.3f});
+    if (x > 0) part.SetTag(tag);
+  }
+  const LayerMask masks[] = {LayerMask::Of({Layers::Enemies}), PhysicsWorld::DefaultRaycastLayers()};
+  const float lengths[] = {0.3f, 2.5f, 12.0f};
+  int ends = 0, others = 0;
+  for (int round = 0; round < 3; ++round) {
+    f.Frames(10);
+    for (int i = 0; i < 1500; ++i) {
+      const Vec3 origin{random.Range(-6.0f, 6.0f), random.Range(0.1f, 0.9f), random.Range(-6.0f, 6.0f)};
+      const Vec3 direction{random.Range(-1.0f, 1.0f), random.Range(-0.1f, 0.1f), random.Range(-1.0f, 1.0f)};
+      const float length = lengths[i % 3];
+      const LayerMask mask = masks[(i / 3) % 2];
+      const auto hit = f.physics().Raycast(origin, direction, length, mask);
+      const bool want = hit && hit->collider->gameObject().CompareTag(tag);
+      ASSERT_EQ(f.physics().RaycastEndsOnTag(origin, direction, length, mask, tag), want)
+          << "round " << round << " ray " << i << (hit ? " ends on " + hit->gameObject->name() : " strikes nothing");
+      if (hit) ++(want ? ends : others);
+    }
+  }
+  EXPECT_GT(ends, 500);
+  EXPECT_GT(others, 500);
+  EXPECT_FALSE(f.physics().RaycastEndsOnTag({0, 0.5f, -9}, {0, 0, 0}, 20.0f, masks[0], tag)) << "a zero direction";
+}
