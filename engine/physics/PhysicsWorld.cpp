@@ -88,6 +88,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene) {
   shapes_ = std::make_unique<detail::ShapeCache>();
   rays_ = std::make_unique<detail::RayIndex>();
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  store_ = std::make_unique<detail::BodyStore>();
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -434,7 +435,7 @@ void PhysicsWorld::RebuildShape(Body& body) {
   const bool fresh = !body.bt;
   if (fresh) {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape.get());
-    body.bt = std::make_unique<btRigidBody>(info);
+    body.bt = store_->Make(info);
     body.bt->setUserPointer(&body);
   } else {
     body.bt->setCollisionShape(shape.get());
@@ -668,9 +669,24 @@ void PhysicsWorld::SyncFromBullet() {
   }
 }
 
+void PhysicsWorld::ArrangeBodies() {
+  // Units spawn and die all the time, and Bullet's list of moving bodies, which every pass of the
+  // step and the write-back walk, drifts away from the order the bodies lie in. Now and then
+  // they are moved back into that order (only where they lie changes, not the list).
+  auto& world = static_cast<detail::StepWorld&>(*world_);
+  if (!store_->Due(world)) return;
+  store_->Arrange(world, [this](btRigidBody*, btRigidBody* to) {
+    Body& body = *detail::BodyOf(to);
+    (void)body.bt.release();  // the old place is the store's; the body now lives at `to`
+    body.bt.reset(to);
+    sync_[body.index].bt = to;
+  });
+}
+
 void PhysicsWorld::OnFixedStep(float dt) {
   PlacePending();
   SyncToBullet();
+  ArrangeBodies();
   world_->stepSimulation(dt, 1, dt);
   rays_->Refresh();
   SyncFromBullet();

@@ -45,6 +45,7 @@ class Rigidbody;
 
 namespace detail {
 struct PhysicsBody;
+class BodyStore;
 struct ColliderSlot;
 struct SyncRecord;
 class PairFilter;
@@ -128,6 +129,7 @@ class PhysicsWorld final : public SceneSystem {
   void PlaceCollider(int slot);
   void SyncToBullet();
   void SyncFromBullet();
+  void ArrangeBodies();
   void CollectTriggerOverlaps();
   void DispatchTriggerEvents();
 
@@ -172,6 +174,7 @@ class PhysicsWorld final : public SceneSystem {
   LayerMatrix matrix_ = LayerMatrix::Game();
   int triggerBodies_ = 0;                         ///< bodies in Bullet's world that are triggers
 
+  std::unique_ptr<detail::BodyStore> store_;     ///< where the Bullet bodies lie; outlives them
   std::vector<std::unique_ptr<Body>> bodies_;     ///< owner of every body record
   std::vector<detail::SyncRecord> sync_;          ///< per body, in the same order: what each step reads
   uint64_t layerChanges_ = 0;                     ///< the scene's count of layer changes, as last seen
