@@ -675,12 +675,14 @@ void PhysicsWorld::ArrangeBodies() {
   // they are moved back into that order (only where they lie changes, not the list).
   auto& world = static_cast<detail::StepWorld&>(*world_);
   if (!store_->Due(world)) return;
-  store_->Arrange(world, [this](btRigidBody*, btRigidBody* to) {
+  const bool moved = store_->Arrange(world, [this](btRigidBody*, btRigidBody* to) {
     Body& body = *detail::BodyOf(to);
     (void)body.bt.release();  // the old place is the store's; the body now lives at `to`
     body.bt.reset(to);
     sync_[body.index].bt = to;
   });
+  // The crowd's proxies, whose boxes the same walk sets, came and went with the bodies.
+  if (moved) crowdBroadphase_->ArrangeProxies(world.getCollisionObjectArray());
 }
 
 void PhysicsWorld::OnFixedStep(float dt) {

@@ -126,12 +126,19 @@ struct Stage {
     ADD_FAILURE() << "a body nobody holds was moved";
   }
 
-  /// Whether the moving bodies lie one slot after the next in the order of Bullet's list.
+  /// Whether the moving bodies lie one slot after the next in the order of Bullet's list, and
+  /// the crowd's proxies in that order too.
   bool InWalkOrder() const {
     const auto& moving = world->movingBodies();
-    for (int i = 1; i < moving.size(); ++i)
-      if (reinterpret_cast<const char*>(moving[i]) != reinterpret_cast<const char*>(moving[i - 1]) + BodyStore::kSlotBytes)
+    const char* lastProxy = nullptr;
+    for (int i = 0; i < moving.size(); ++i) {
+      if (i > 0 && reinterpret_cast<const char*>(moving[i]) != reinterpret_cast<const char*>(moving[i - 1]) + BodyStore::kSlotBytes)
         return false;
+      const auto* proxy = reinterpret_cast<const char*>(moving[i]->getBroadphaseHandle());
+      if (!broadphase->ProxyInRange(moving[i]->getBroadphaseHandle())) continue;
+      if (lastProxy && proxy <= lastProxy) return false;
+      lastProxy = proxy;
+    }
     return true;
   }
 };
@@ -149,7 +156,8 @@ std::string Difference(const Stage& left, const Stage& moved) {
     if (!Same(a.getBroadphaseHandle()->m_aabbMin, b.getBroadphaseHandle()->m_aabbMin) ||
         !Same(a.getBroadphaseHandle()->m_aabbMax, b.getBroadphaseHandle()->m_aabbMax))
       return who + "box";
-    if (b.getBroadphaseHandle()->m_clientObject != &b) return who + "its proxy's owner";
+    const auto* proxy = static_cast<const btDbvtProxy*>(b.getBroadphaseHandle());
+    if (proxy->m_clientObject != &b || proxy->leaf->data != proxy) return who + "its proxy's owner or leaf";
   }
   const int manifolds = left.dispatcher->getNumManifolds();
   if (manifolds != moved.dispatcher->getNumManifolds()) return "number of contact manifolds";
@@ -178,7 +186,7 @@ std::string Difference(const Stage& left, const Stage& moved) {
 TEST(BodyStore, MovedBodiesSimulateExactlyAsBodiesLeftWhereTheyWere) {
   BodyStore store;
   Stage left(nullptr), moved(&store);
-  int arranged = 0, due = 0;
+  int arranged = 0, due = 0, proxiesMoved = 0;
   for (int n = 0; n < 240; ++n) {
     left.Step(n);
     moved.Step(n);
@@ -188,8 +196,10 @@ TEST(BodyStore, MovedBodiesSimulateExactlyAsBodiesLeftWhereTheyWere) {
     if (isDue || (n < 120 && n % 5 == 0)) {
       std::vector<const btRigidBody*> before(moved.bodies.size());
       for (size_t i = 0; i < before.size(); ++i) before[i] = moved.bodies[i].get();
-      if (store.Arrange(*moved.world, [&moved](btRigidBody* from, btRigidBody* to) { moved.Moved(from, to); }))
+      if (store.Arrange(*moved.world, [&moved](btRigidBody* from, btRigidBody* to) { moved.Moved(from, to); })) {
         ++arranged;
+        proxiesMoved += moved.broadphase->ArrangeProxies(moved.world->getCollisionObjectArray());
+      }
       ASSERT_TRUE(moved.InWalkOrder()) << "after step " << n;
       EXPECT_EQ(store.usedSlots(), store.liveBodies());
       for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(moved.bodies[i]->getUserIndex(), left.bodies[i]->getUserIndex());
@@ -201,6 +211,7 @@ TEST(BodyStore, MovedBodiesSimulateExactlyAsBodiesLeftWhereTheyWere) {
   // list out of order; units met the floor, the wall and the crates.
   EXPECT_GT(arranged, 20);
   EXPECT_GT(due, 1);
+  EXPECT_GT(proxiesMoved, 20);
   EXPECT_GT(moved.dispatcher->getNumManifolds(), 40);
 }
 
