@@ -83,6 +83,7 @@ bool BodyStore::Arrange(StepWorld& world, const std::function<void(btRigidBody* 
   for (int slot = 0; slot < live; ++slot)
     if (slots_.Moved(slot) != slots_.At(slot))
       moved(static_cast<btRigidBody*>(const_cast<void*>(slots_.Moved(slot))), static_cast<btRigidBody*>(slots_.At(slot)));
+  ++arrangements_;
   return true;
 }
 

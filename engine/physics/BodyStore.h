@@ -65,6 +65,8 @@ class BodyStore {
   /// Slots taken so far: live bodies and the freed slots not yet reclaimed by Arrange.
   int usedSlots() const { return slots_.usedSlots(); }
   int capacity() const { return slots_.capacity(); }
+  /// How many times Arrange moved bodies.
+  int arrangements() const { return arrangements_; }
 
   /// Bytes from one slot to the next: a body rounded up to whole cache lines.
   static constexpr size_t kSlotBytes = (sizeof(btRigidBody) + 63) / 64 * 64;
@@ -75,6 +77,7 @@ class BodyStore {
   void Destroy(btRigidBody* body);
 
   SlotRange slots_;
+  int arrangements_ = 0;
 };
 
 }  // namespace engine::detail

@@ -136,6 +136,8 @@ LayerMask PhysicsWorld::DefaultRaycastLayers() { return {~(1u << Layers::IgnoreR
 
 size_t PhysicsWorld::bodyCount() const { return static_cast<size_t>(world_->getNumCollisionObjects()); }
 
+int PhysicsWorld::bodyArrangements() const { return store_->arrangements(); }
+
 // ---- registration ---------------------------------------------------------------------------------
 
 Rigidbody* PhysicsWorld::NearestRigidbody(const Collider& collider) {

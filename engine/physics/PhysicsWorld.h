@@ -104,6 +104,8 @@ class PhysicsWorld final : public SceneSystem {
 
   /// Bodies in Bullet's world, for tests and the inspector.
   size_t bodyCount() const;
+  /// How many times the bodies were moved back into the order the step walks them, for tests.
+  int bodyArrangements() const;
   /// The nearest enabled Rigidbody on the collider's object or above it.
   static Rigidbody* NearestRigidbody(const Collider& collider);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BulletTwins.h"
+#include "PhysicsFixture.h"
 #include "engine/physics/ContactReduction.h"
 #include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/PairDispatch.h"
@@ -266,4 +267,51 @@ TEST(BodyStore, FreedSlotsComeBackAtTheNextArrangementAndAFullStoreServesFromThe
   EXPECT_FALSE(store.Arrange(world, [](btRigidBody*, btRigidBody*) { ADD_FAILURE() << "moved a body"; }));
   world.removeConstraint(&joint);
   for (int i = world.movingBodies().size() - 1; i >= 0; --i) world.removeRigidBody(world.movingBodies()[i]);
+}
+
+TEST(BodyStore, EveryUnitKeepsItsOwnBodyWhileSpawnsAndDeathsMoveTheBodies) {
+  // Units on a grid, too far apart to touch: each stays on its spot unless something moves it.
+  // Every frame some die from the middle of the list and others spawn, so the world keeps moving
+  // its bodies into order; a body record or sync record left pointing at an old place would
+  // show as a unit standing on another's spot, or moving when another was pushed.
+  PhysicsFixture f;
+  f.Ground();
+  std::vector<engine::SceneObject*> units;
+  std::vector<engine::Vec3> spots;
+  int made = 0;
+  const auto spawn = [&] {
+    const int i = made++;
+    const engine::Vec3 at((i % 30) * 0.6f - 9.0f, 0.35f, (i / 30) * 0.6f - 9.0f);
+    units.push_back(&f.Unit("u" + std::to_string(i), at));
+    spots.push_back(at);
+  };
+  for (int i = 0; i < 300; ++i) spawn();
+  f.Frames(5);
+  for (int frame = 0; frame < 40; ++frame) {
+    for (int k = 0; k < 6; ++k) {
+      const auto victim = static_cast<std::ptrdiff_t>(static_cast<size_t>(frame * 37 + k * 53) % units.size());
+      f.scene.Destroy(*units[static_cast<size_t>(victim)]);
+      units.erase(units.begin() + victim);
+      spots.erase(spots.begin() + victim);
+      spawn();
+    }
+    f.Frames(1);
+  }
+  f.Frames(10);
+  ASSERT_GT(f.physics().bodyArrangements(), 5);
+  const auto away = [&](size_t i) {
+    const engine::Vec3 p = units[i]->transform().position();
+    return std::hypot(p.x - spots[i].x, p.z - spots[i].z);
+  };
+  for (size_t i = 0; i < units.size(); ++i) ASSERT_LT(away(i), 0.02f) << units[i]->name();
+
+  const size_t pushed = 17;
+  units[pushed]->GetComponent<engine::Rigidbody>()->SetVelocity({2, 0, 0});
+  f.Frames(5);
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (i == pushed)
+      EXPECT_GT(away(i), 0.1f);
+    else
+      EXPECT_LT(away(i), 0.02f) << units[i]->name();
+  }
 }
