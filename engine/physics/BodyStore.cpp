@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/core/Prefetch.h"
 #include "engine/physics/StepWorld.h"
 
 namespace engine::detail {
@@ -73,8 +74,16 @@ bool BodyStore::Arrange(StepWorld& world, const std::function<void(btRigidBody* 
     if (index >= 0 && index < objects.size()) objects[index] = body;
     if (btBroadphaseProxy* proxy = body->getBroadphaseHandle()) proxy->m_clientObject = body;
   }
+  // Every manifold is read for its two bodies, which lie at its end, right after its points:
+  // thousands of misses one after another unless asked for a few manifolds ahead.
+  constexpr int kAhead = 16;
   btDispatcher& dispatcher = *world.getDispatcher();
   for (int i = 0, manifolds = dispatcher.getNumManifolds(); i < manifolds; ++i) {
+    if (i + kAhead < manifolds) {
+      const char* end = reinterpret_cast<const char*>(dispatcher.getManifoldByIndexInternal(i + kAhead) + 1);
+      engine::Prefetch(end - 48);
+      engine::Prefetch(end - 1);
+    }
     btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
     btCollisionObject* a = now(manifold.getBody0());
     btCollisionObject* b = now(manifold.getBody1());
