@@ -6,6 +6,7 @@
 #include <BulletDynamics/ConstraintSolver/btConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/core/Prefetch.h"
@@ -14,33 +15,24 @@ namespace engine::detail {
 
 namespace {
 
-/// Where a rigid body keeps what the solver's setup and write-back read (its pose, inverse
-/// inertia, velocities, factors, forces), as offsets from the body. The layout is the class's, so
-/// the first body seen gives it for all.
-struct BodyLines {
-  int count = 0;
-  std::ptrdiff_t offset[12] = {};
-
-  explicit BodyLines(const btRigidBody& body) {
-    const auto* base = reinterpret_cast<const char*>(&body);
-    const void* fields[] = {&body.getWorldTransform(),
-                            reinterpret_cast<const char*>(&body.getWorldTransform()) + sizeof(btTransform) - 1,
-                            &body.getInvInertiaTensorWorld(),
-                            reinterpret_cast<const char*>(&body.getInvInertiaTensorWorld()) + sizeof(btMatrix3x3) - 1,
-                            &body.getLinearVelocity(),
-                            &body.getAngularVelocity(),
-                            &body.getLinearFactor(),
-                            &body.getAngularFactor(),
-                            &body.getTotalForce(),
-                            &body.getTotalTorque()};
-    for (const void* field : fields) {
-      const std::ptrdiff_t at = static_cast<const char*>(field) - base;
-      bool known = false;
-      for (int i = 0; i < count; ++i) known = known || offset[i] == at;
-      if (!known && count < 12) offset[count++] = at;
-    }
+/// What the island walks read of a body lies in two lines of a record of a dozen: its island tag,
+/// activation state and flags, and its kind. The solver's setup and write-back then read most of
+/// the rest (pose, inertia, velocities, factors, forces, flags, friction). Asked for a few bodies
+/// ahead, the walks and the setup find them in cache instead of waiting on each body in turn.
+/// Only hints: a guess that is wrong costs a wasted fetch, never a different result.
+struct BodyFields : btCollisionObject {
+  static void FetchState(const btCollisionObject* body) {
+    if (!body) return;
+    const auto& fields = static_cast<const BodyFields&>(*body);
+    Prefetch(&fields.m_islandTag1);
+    Prefetch(&fields.m_activationState1);
   }
 };
+
+void FetchRecord(const btCollisionObject* body) { PrefetchLines(body, sizeof(btRigidBody)); }
+
+// How many bodies or manifolds ahead of a walk their lines are asked for.
+constexpr int kAhead = 8;
 
 int IslandOf(const btPersistentManifold& manifold) {
   // Bullet's island of a manifold: its first body's, unless that body is in none.
@@ -80,6 +72,7 @@ void IslandSolver::Solve(btDiscreteDynamicsWorld& world, btContactSolverInfo& in
     bool sleeping = true;
     islandBodies_.resize(0);
     for (end = start; end < elements && found.getElement(end).m_id == island; ++end) {
+      if (end + kAhead < elements) FetchRecord(objects[found.getElement(end + kAhead).m_sz]);
       btCollisionObject* body = objects[found.getElement(end).m_sz];
       islandBodies_.push_back(body);
       if (body->isActive()) sleeping = false;
@@ -92,10 +85,7 @@ void IslandSolver::Solve(btDiscreteDynamicsWorld& world, btContactSolverInfo& in
     }
     if (!sleeping) {
       ++islands_;
-      for (int i = 0; i < islandBodies_.size(); ++i) {
-        FetchAhead(*islandBodies_[i]);
-        batchBodies_.push_back(islandBodies_[i]);
-      }
+      for (int i = 0; i < islandBodies_.size(); ++i) batchBodies_.push_back(islandBodies_[i]);
       for (int i = first; i < first + count; ++i) batchManifolds_.push_back(islandManifolds_[i]);
       if (info.m_minimumSolverBatchSize <= 1 || batchManifolds_.size() > info.m_minimumSolverBatchSize)
         Flush(world, info);
@@ -110,10 +100,13 @@ void IslandSolver::UpdateSleeping(btUnionFind& found, btCollisionObjectArray& ob
   // An island falls asleep when none of its bodies is awake (or kept awake); otherwise its
   // sleepers are told to wake, their time at rest starting again.
   const int elements = found.getNumElements();
+  int fetched = 0;  // bodies up to here have been asked for
   for (int start = 0, end = 0; start < elements; start = end) {
     const int island = found.getElement(start).m_id;
     for (end = start + 1; end < elements && found.getElement(end).m_id == island; ++end) {
     }
+    for (const int upTo = std::min(end + kAhead, elements); fetched < upTo; ++fetched)
+      BodyFields::FetchState(objects[found.getElement(fetched).m_sz]);
     bool allSleeping = true;
     for (int i = start; i < end; ++i) {
       const btCollisionObject& body = *objects[found.getElement(i).m_sz];
@@ -140,11 +133,15 @@ void IslandSolver::GatherManifolds(btDispatcher& dispatcher) {
   keyed_.resize(0);
   const int count = dispatcher.getNumManifolds();
   btPersistentManifold** all = count > 0 ? dispatcher.getInternalManifoldPointer() : nullptr;
-  constexpr int kAhead = 8;
   for (int i = 0; i < count; ++i) {
+    // A manifold's two body pointers sit after its points; once they have come, its bodies'
+    // states are asked for.
+    if (i + 2 * kAhead < count)
+      Prefetch(reinterpret_cast<const char*>(all[i + 2 * kAhead]) + sizeof(btPersistentManifold) - 32);
     if (i + kAhead < count) {
-      // Its two body pointers, read next, sit after its points.
-      Prefetch(reinterpret_cast<const char*>(all[i + kAhead]) + sizeof(btPersistentManifold) - 32);
+      const btPersistentManifold& ahead = *all[i + kAhead];
+      BodyFields::FetchState(ahead.getBody0());
+      BodyFields::FetchState(ahead.getBody1());
     }
     btPersistentManifold* manifold = all[i];
     const btCollisionObject* a = manifold->getBody0();
@@ -171,14 +168,6 @@ void IslandSolver::Flush(btDiscreteDynamicsWorld& world, const btContactSolverIn
                                           info, world.getDebugDrawer(), world.getDispatcher());
   batchBodies_.resize(0);
   batchManifolds_.resize(0);
-}
-
-void IslandSolver::FetchAhead(const btCollisionObject& body) {
-  const btRigidBody* rigid = btRigidBody::upcast(&body);
-  if (!rigid) return;
-  static const BodyLines lines(*rigid);
-  const auto* base = reinterpret_cast<const char*>(rigid);
-  for (int i = 0; i < lines.count; ++i) Prefetch(base + lines.offset[i]);
 }
 
 }  // namespace engine::detail

@@ -47,8 +47,6 @@ class IslandSolver {
   void UpdateSleeping(btUnionFind& found, btCollisionObjectArray& objects);
   void GatherManifolds(btDispatcher& dispatcher);
   void Flush(btDiscreteDynamicsWorld& world, const btContactSolverInfo& info);
-  /// Starts fetching the lines of `body` the solver's setup will read.
-  void FetchAhead(const btCollisionObject& body);
 
   btAlignedObjectArray<IslandOrder::Entry> keyed_;  // the manifolds that need a response, by island
   IslandOrder order_;
