@@ -31,6 +31,14 @@ struct BodyFields : btCollisionObject {
 
 void FetchRecord(const btCollisionObject* body) { PrefetchLines(body, sizeof(btRigidBody)); }
 
+/// A manifold's two body pointers and its count of points, which every walk over manifolds reads
+/// first: they lie at its tail, after its points, on one line or across two.
+void FetchTail(const btPersistentManifold* manifold) {
+  const char* tail = reinterpret_cast<const char*>(manifold) + sizeof(btPersistentManifold);
+  Prefetch(tail - 48);
+  Prefetch(tail - 24);
+}
+
 // How many bodies or manifolds ahead of a walk their lines are asked for.
 constexpr int kAhead = 8;
 
@@ -86,7 +94,10 @@ void IslandSolver::Solve(btDiscreteDynamicsWorld& world, btContactSolverInfo& in
     if (!sleeping) {
       ++islands_;
       for (int i = 0; i < islandBodies_.size(); ++i) batchBodies_.push_back(islandBodies_[i]);
-      for (int i = first; i < first + count; ++i) batchManifolds_.push_back(islandManifolds_[i]);
+      for (int i = first; i < first + count; ++i) {
+        FetchTail(islandManifolds_[i]);
+        batchManifolds_.push_back(islandManifolds_[i]);
+      }
       if (info.m_minimumSolverBatchSize <= 1 || batchManifolds_.size() > info.m_minimumSolverBatchSize)
         Flush(world, info);
     }
@@ -136,10 +147,10 @@ void IslandSolver::GatherManifolds(btDispatcher& dispatcher) {
   for (int i = 0; i < count; ++i) {
     // A manifold's two body pointers sit after its points; once they have come, its bodies'
     // states are asked for.
-    if (i + 2 * kAhead < count)
-      Prefetch(reinterpret_cast<const char*>(all[i + 2 * kAhead]) + sizeof(btPersistentManifold) - 32);
-    if (i + kAhead < count) {
-      const btPersistentManifold& ahead = *all[i + kAhead];
+    if (i + 8 * kAhead < count)
+      FetchTail(all[i + 8 * kAhead]);
+    if (i + 2 * kAhead < count) {
+      const btPersistentManifold& ahead = *all[i + 2 * kAhead];
       BodyFields::FetchState(ahead.getBody0());
       BodyFields::FetchState(ahead.getBody1());
     }
