@@ -12,25 +12,6 @@ namespace {
 // cost more than the branches they save.
 constexpr int kShortStretch = 8;
 
-/// `btAlignedObjectArray::quickSortInternal`, step for step: what the kept orders are learned from.
-void Quicksort(IslandOrder::Entry* e, int lo, int hi) {
-  int i = lo, j = hi;
-  const int x = e[(lo + hi) / 2].island;
-  do {
-    while (e[i].island < x) ++i;
-    while (x < e[j].island) --j;
-    if (i <= j) {
-      std::swap(e[i], e[j]);
-      ++i;
-      --j;
-    }
-  } while (i <= j);
-  if (lo < j) Quicksort(e, lo, j);
-  if (i < hi) Quicksort(e, i, hi);
-}
-
-constexpr unsigned kKnown = 1u << 31;
-
 }  // namespace
 
 void IslandOrder::Sort(Entry* entries, int count) {
@@ -82,11 +63,6 @@ void IslandOrder::SortRange(Entry* e, int lo, int hi) {
       // group began before the stretch.
       for (int p = lo; p <= hi; ++p) placed_[std::max(first_[e[p].island - least_], lo)] = e[p];
       std::copy(placed_.begin() + lo, placed_.begin() + hi + 1, e + lo);
-      continue;
-    }
-
-    if (known_ && hi - lo < kPatternMax) {
-      PlaceByPattern(e, lo, hi);
       continue;
     }
 
@@ -154,39 +130,6 @@ void IslandOrder::SortRange(Entry* e, int lo, int hi) {
       pending_.push_back(hi);
     }
   }
-}
-
-void IslandOrder::PlaceByPattern(Entry* e, int lo, int hi) {
-  // Quicksort's pivot is the middle place and it only compares keys, so the stretch's order
-  // follows from its keys' places once sorted: a key's group starts at its first place in the
-  // whole list, or at `lo` when it began before the stretch.
-  const int m = hi - lo + 1;
-  int place[kPatternMax];
-  unsigned pattern = 0;
-  for (int p = hi; p >= lo; --p) {
-    place[p - lo] = std::max(first_[e[p].island - least_], lo) - lo;
-    pattern = pattern * m + place[p - lo];
-  }
-  std::vector<unsigned>& known = patterns_[m];
-  if (known.empty()) {
-    unsigned patterns = 1;
-    for (int k = 0; k < m; ++k) patterns *= m;
-    known.assign(patterns, 0);
-  }
-  unsigned& order = known[pattern];
-  if (!(order & kKnown)) {
-    // Quicksort itself on the places, each carrying the offset it came from.
-    Entry trial[kPatternMax];
-    for (int k = 0; k < m; ++k) trial[k] = Entry{place[k], k};
-    Quicksort(trial, 0, m - 1);
-    order = kKnown;
-    for (int k = 0; k < m; ++k) order |= static_cast<unsigned>(trial[k].item) << (3 * k);
-    ++learned_;
-  }
-  ++byPattern_;
-  Entry from[kPatternMax];
-  std::copy(e + lo, e + hi + 1, from);
-  for (int k = 0; k < m; ++k) e[lo + k] = from[(order >> (3 * k)) & 7];
 }
 
 }  // namespace engine::detail

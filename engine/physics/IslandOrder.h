@@ -14,12 +14,6 @@
 //   as long as the first lies left of the second (what quicksort's two scans do, one pair at a
 //   time). Finding those entries is a pass without branches; quicksort's own scans mispredict a
 //   branch on about every other entry.
-// - A short stretch's order depends only on which of its keys are below, equal to or above which:
-//   quicksort picks its pivot by place and compares keys, nothing else. Each key is written as the
-//   place its group takes in the stretch once sorted (the sorted keys are known), the stretch's
-//   order for that pattern is worked out by quicksort itself the first time it is met and kept,
-//   and from then on the stretch is put in that order at once. A crowd's sorts end in thousands of
-//   such stretches of two to six entries, nearly all of them a few hundred patterns.
 // Internal to the physics world.
 
 #include <vector>
@@ -35,19 +29,11 @@ class IslandOrder {
 
   /// Sorts `entries` by island into the order `btAlignedObjectArray::quickSort` with
   /// `a.island < b.island` gives them, entry for entry. Allocates only when a list is longer,
-  /// or its islands spread wider, than any before, or the first time a short stretch of a length
-  /// is met.
+  /// or its islands spread wider, than any before.
   void Sort(Entry* entries, int count);
 
-  /// Stretches put in a kept order, and orders worked out, since this was made (for tests).
-  long long stretchesByPattern() const { return byPattern_; }
-  long long patternsLearned() const { return learned_; }
-
  private:
-  static constexpr int kPatternMax = 6;  // longest stretch whose orders are kept
-
   void SortRange(Entry* entries, int lo, int hi);
-  void PlaceByPattern(Entry* entries, int lo, int hi);
   bool Distinct(int lo, int hi) const { return sharedBefore_[hi] == sharedBefore_[lo]; }
 
   std::vector<int> first_;         // by island (less the least): its first place in the sorted list
@@ -55,12 +41,6 @@ class IslandOrder {
   std::vector<int> fromLeft_, fromRight_;  // a split's entries not below / not above the pivot
   std::vector<Entry> placed_;
   std::vector<int> pending_;  // stretches still to sort, as (lo, hi)
-  // By length m, then by pattern (each entry's place once sorted, as a number in base m): the
-  // stretch's order, 3 bits per place saying which entry goes there, above a bit that marks it
-  // known (0: not yet worked out).
-  std::vector<unsigned> patterns_[kPatternMax + 1];
-  long long byPattern_ = 0;
-  long long learned_ = 0;
   int least_ = 0;
   bool known_ = false;  // whether the sorted keys were counted (islands not spread too wide)
 };

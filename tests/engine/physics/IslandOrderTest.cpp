@@ -106,33 +106,3 @@ TEST(IslandOrder, GivesBulletsQuicksortOrderEntryForEntry) {
     }
   }
 }
-
-TEST(IslandOrder, AShortStretchsKeptOrderServesLaterListsWhoseKeysDiffer) {
-  // Short stretches are put in an order kept from the first stretch with the same pattern of
-  // ties; a later stretch matches it by pattern alone, with other keys, at another place in a
-  // list of another length. A game's crowd from one step to the next: the same kinds of small
-  // islands among others, numbered anew.
-  std::mt19937 random(29);
-  auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-  IslandOrder order;
-  long long placedBefore = 0, learnedBefore = 0;
-  for (int step = 0; step < 60; ++step) {
-    SCOPED_TRACE("step " + std::to_string(step));
-    if (step == 50) {
-      placedBefore = order.stretchesByPattern();
-      learnedBefore = order.patternsLearned();
-    }
-    std::vector<int> keys;
-    const int n = uniform(300, 1500);
-    for (int id = uniform(-1, 500); static_cast<int>(keys.size()) < n; id += uniform(1, 2))
-      keys.insert(keys.end(), uniform(2, 9) / 3, id);  // a gap, alone, in pairs, a few in threes
-    keys.resize(n);
-    std::shuffle(keys.begin(), keys.end(), random);
-    ASSERT_EQ(Parting(keys, order), "");
-  }
-  // By the last lists most short stretches are ones met before.
-  const long long placed = order.stretchesByPattern() - placedBefore;
-  const long long learned = order.patternsLearned() - learnedBefore;
-  EXPECT_GT(placed, 500);
-  EXPECT_LT(learned * 5, placed);
-}
