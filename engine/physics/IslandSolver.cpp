@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "engine/core/Prefetch.h"
 
@@ -15,21 +16,47 @@ namespace engine::detail {
 
 namespace {
 
-/// What the island walks read of a body lies in two lines of a record of a dozen: its island tag,
-/// activation state and flags, and its kind. The solver's setup and write-back then read most of
-/// the rest (pose, inertia, velocities, factors, forces, flags, friction). Asked for a few bodies
-/// ahead, the walks and the setup find them in cache instead of waiting on each body in turn.
-/// Only hints: a guess that is wrong costs a wasted fetch, never a different result.
-struct BodyFields : btCollisionObject {
+/// What the island walks and the solver read of a body, as places in its record. The walks read
+/// its island tag, activation state, flags and kind (two lines of a dozen); the solver's setup and
+/// write-back read its pose, inverse inertia and mass, velocities, factors, forces, friction flags
+/// and the flags of its own. Asked for a few bodies ahead, each walk finds them in cache instead
+/// of waiting on each body in turn. Only hints: a guess that is wrong costs a wasted fetch, never
+/// a different result.
+class BodyFields : btRigidBody {
+ public:
   static void FetchState(const btCollisionObject* body) {
     if (!body) return;
-    const auto& fields = static_cast<const BodyFields&>(*body);
-    Prefetch(&fields.m_islandTag1);
-    Prefetch(&fields.m_activationState1);
+    Prefetch(&(body->*&BodyFields::m_islandTag1));
+    Prefetch(&(body->*&BodyFields::m_activationState1));
+  }
+
+  /// The places the solver reads, from any rigid body: the layout is the class's.
+  static constexpr int kSolvedPlaces = 16;
+  static void SolvedPlaces(const btRigidBody& body, std::ptrdiff_t* offset) {
+    const auto* base = reinterpret_cast<const char*>(&body);
+    const auto begin = [](const auto& field) { return reinterpret_cast<const char*>(&field); };
+    const auto end = [](const auto& field) { return reinterpret_cast<const char*>(&field) + sizeof(field) - 1; };
+    const char* fields[] = {begin(body.getWorldTransform()),
+                            end(body.getWorldTransform()),
+                            begin(body.*&BodyFields::m_hasAnisotropicFriction),
+                            begin(body.*&BodyFields::m_islandTag1),
+                            begin(body.*&BodyFields::m_activationState1),
+                            begin(body.*&BodyFields::m_internalType),
+                            begin(body.getInvInertiaTensorWorld()),
+                            end(body.getInvInertiaTensorWorld()),
+                            begin(body.getLinearVelocity()),
+                            begin(body.getAngularVelocity()),
+                            begin(body.getLinearFactor()),
+                            begin(body.getTotalForce()),
+                            begin(body.getTotalTorque()),
+                            // the body's own flags, which lie just before its delta velocity
+                            begin(body.*&BodyFields::m_deltaLinearVelocity) - sizeof(int),
+                            begin(body.getAngularFactor()),
+                            begin(body.*&BodyFields::m_invMass)};
+    static_assert(std::size(fields) == kSolvedPlaces);
+    for (int i = 0; i < kSolvedPlaces; ++i) offset[i] = fields[i] - base;
   }
 };
-
-void FetchRecord(const btCollisionObject* body) { PrefetchLines(body, sizeof(btRigidBody)); }
 
 /// A manifold's two body pointers and its count of points, which every walk over manifolds reads
 /// first: they lie at its tail, after its points, on one line or across two.
@@ -80,8 +107,9 @@ void IslandSolver::Solve(btDiscreteDynamicsWorld& world, btContactSolverInfo& in
     bool sleeping = true;
     islandBodies_.resize(0);
     for (end = start; end < elements && found.getElement(end).m_id == island; ++end) {
-      if (end + kAhead < elements) FetchRecord(objects[found.getElement(end + kAhead).m_sz]);
+      if (end + kAhead < elements) FetchSolved(objects[found.getElement(end + kAhead).m_sz]);
       btCollisionObject* body = objects[found.getElement(end).m_sz];
+      if (!placesKnown_) LearnBodyPlaces(*body);
       islandBodies_.push_back(body);
       if (body->isActive()) sleeping = false;
     }
@@ -169,6 +197,20 @@ void IslandSolver::GatherManifolds(btDispatcher& dispatcher) {
   order_.Sort(keyed_.size() ? &keyed_[0] : nullptr, keyed_.size());
   islandManifolds_.resize(keyed_.size());
   for (int i = 0; i < keyed_.size(); ++i) islandManifolds_[i] = all[keyed_[i].item];
+}
+
+void IslandSolver::LearnBodyPlaces(const btCollisionObject& object) {
+  static_assert(kBodyPlaces == BodyFields::kSolvedPlaces);
+  if (const btRigidBody* body = btRigidBody::upcast(&object)) {
+    BodyFields::SolvedPlaces(*body, bodyPlaces_);
+    placesKnown_ = true;
+  }
+}
+
+void IslandSolver::FetchSolved(const btCollisionObject* body) const {
+  if (!placesKnown_) return;
+  const auto* base = reinterpret_cast<const char*>(body);
+  for (const std::ptrdiff_t offset : bodyPlaces_) Prefetch(base + offset);
 }
 
 void IslandSolver::Flush(btDiscreteDynamicsWorld& world, const btContactSolverInfo& info) {

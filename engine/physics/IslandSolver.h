@@ -6,9 +6,10 @@
 // them all again. Here every manifold's island is read once into a dense list of (island,
 // manifold), that list is put in the order Bullet's quicksort gives it (`IslandOrder`: the same
 // order, ties included, for less), and islands are gathered into
-// the solver's batches exactly as Bullet's world gathers them. While a batch is gathered the parts
-// of each body the solver's setup will read (pose, velocities, inertia, forces) are fetched
-// ahead, so the setup finds them in cache instead of waiting on each body in turn.
+// the solver's batches exactly as Bullet's world gathers them. Every walk asks for what it will
+// read a few bodies or manifolds ahead (a body's state; what the solver's setup reads of it; a
+// manifold's bodies and count as it joins a batch), so neither the walks nor the setup wait on
+// each body and manifold in turn.
 //
 // The solver sees the same bodies and manifolds in the same order in the same batches, so every
 // result is Bullet's own. The sleeping rules (an island all at rest falls asleep; a body woken by
@@ -19,6 +20,7 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <LinearMath/btAlignedObjectArray.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/physics/IslandOrder.h"
@@ -47,6 +49,10 @@ class IslandSolver {
   void UpdateSleeping(btUnionFind& found, btCollisionObjectArray& objects);
   void GatherManifolds(btDispatcher& dispatcher);
   void Flush(btDiscreteDynamicsWorld& world, const btContactSolverInfo& info);
+  /// Where in a rigid body's record the solver reads, from the first one met.
+  void LearnBodyPlaces(const btCollisionObject& object);
+  /// Starts fetching what the solver will read of `body`.
+  void FetchSolved(const btCollisionObject* body) const;
 
   btAlignedObjectArray<IslandOrder::Entry> keyed_;  // the manifolds that need a response, by island
   IslandOrder order_;
@@ -54,6 +60,9 @@ class IslandSolver {
   btAlignedObjectArray<btCollisionObject*> islandBodies_;
   btAlignedObjectArray<btCollisionObject*> batchBodies_;
   btAlignedObjectArray<btPersistentManifold*> batchManifolds_;
+  static constexpr int kBodyPlaces = 16;
+  std::ptrdiff_t bodyPlaces_[kBodyPlaces] = {};
+  bool placesKnown_ = false;
   int64_t islands_ = 0;
   int64_t calls_ = 0;
 };
