@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
+#include <utility>
 
 #include "engine/core/Prefetch.h"
 
@@ -16,51 +16,37 @@ namespace engine::detail {
 
 namespace {
 
-/// What the island walks and the solver read of a body, as places in its record. The walks read
-/// its island tag, activation state, flags and kind (two lines of a dozen); the solver's setup and
-/// write-back read its pose, inverse inertia and mass, velocities, factors, forces, friction flags
-/// and the flags of its own. Asked for a few bodies ahead, each walk finds them in cache instead
-/// of waiting on each body in turn. Only hints: a guess that is wrong costs a wasted fetch, never
-/// a different result.
-class BodyFields : btRigidBody {
+// Every helper that only hints is inlined where it is used, and written out without a loop: the
+// compiler takes a function or a loop that only hints for one that does nothing, and drops it.
+
+/// What the island walks read of a body (its island tag, activation state and flags) lies in one
+/// or two lines of a record of a dozen; the solver's setup and write-back then read most of the
+/// rest (pose, inverse inertia and mass, velocities, factors, forces, friction and body flags).
+/// Asked for a few bodies ahead, the walks and the setup find them in cache instead of waiting on
+/// each body in turn. Only hints: a guess that is wrong costs a wasted fetch, never a different
+/// result.
+class BodyFields : btCollisionObject {
  public:
-  static void FetchState(const btCollisionObject* body) {
+  [[gnu::always_inline]] static void FetchState(const btCollisionObject* body) {
     if (!body) return;
     Prefetch(&(body->*&BodyFields::m_islandTag1));
     Prefetch(&(body->*&BodyFields::m_activationState1));
   }
-
-  /// The places the solver reads, from any rigid body: the layout is the class's.
-  static constexpr int kSolvedPlaces = 16;
-  static void SolvedPlaces(const btRigidBody& body, std::ptrdiff_t* offset) {
-    const auto* base = reinterpret_cast<const char*>(&body);
-    const auto begin = [](const auto& field) { return reinterpret_cast<const char*>(&field); };
-    const auto end = [](const auto& field) { return reinterpret_cast<const char*>(&field) + sizeof(field) - 1; };
-    const char* fields[] = {begin(body.getWorldTransform()),
-                            end(body.getWorldTransform()),
-                            begin(body.*&BodyFields::m_hasAnisotropicFriction),
-                            begin(body.*&BodyFields::m_islandTag1),
-                            begin(body.*&BodyFields::m_activationState1),
-                            begin(body.*&BodyFields::m_internalType),
-                            begin(body.getInvInertiaTensorWorld()),
-                            end(body.getInvInertiaTensorWorld()),
-                            begin(body.getLinearVelocity()),
-                            begin(body.getAngularVelocity()),
-                            begin(body.getLinearFactor()),
-                            begin(body.getTotalForce()),
-                            begin(body.getTotalTorque()),
-                            // the body's own flags, which lie just before its delta velocity
-                            begin(body.*&BodyFields::m_deltaLinearVelocity) - sizeof(int),
-                            begin(body.getAngularFactor()),
-                            begin(body.*&BodyFields::m_invMass)};
-    static_assert(std::size(fields) == kSolvedPlaces);
-    for (int i = 0; i < kSolvedPlaces; ++i) offset[i] = fields[i] - base;
-  }
 };
+
+template <std::size_t... Line>
+[[gnu::always_inline]] inline void FetchLines(const char* at, std::index_sequence<Line...>) {
+  (Prefetch(at + 64 * Line), ...);
+}
+
+/// Every line of a rigid body's record.
+[[gnu::always_inline]] inline void FetchRecord(const btCollisionObject* body) {
+  FetchLines(reinterpret_cast<const char*>(body), std::make_index_sequence<(sizeof(btRigidBody) + 63) / 64>{});
+}
 
 /// A manifold's two body pointers and its count of points, which every walk over manifolds reads
 /// first: they lie at its tail, after its points, on one line or across two.
-void FetchTail(const btPersistentManifold* manifold) {
+[[gnu::always_inline]] inline void FetchTail(const btPersistentManifold* manifold) {
   const char* tail = reinterpret_cast<const char*>(manifold) + sizeof(btPersistentManifold);
   Prefetch(tail - 48);
   Prefetch(tail - 24);
@@ -107,9 +93,8 @@ void IslandSolver::Solve(btDiscreteDynamicsWorld& world, btContactSolverInfo& in
     bool sleeping = true;
     islandBodies_.resize(0);
     for (end = start; end < elements && found.getElement(end).m_id == island; ++end) {
-      if (end + kAhead < elements) FetchSolved(objects[found.getElement(end + kAhead).m_sz]);
+      if (end + kAhead < elements) FetchRecord(objects[found.getElement(end + kAhead).m_sz]);
       btCollisionObject* body = objects[found.getElement(end).m_sz];
-      if (!placesKnown_) LearnBodyPlaces(*body);
       islandBodies_.push_back(body);
       if (body->isActive()) sleeping = false;
     }
@@ -197,20 +182,6 @@ void IslandSolver::GatherManifolds(btDispatcher& dispatcher) {
   order_.Sort(keyed_.size() ? &keyed_[0] : nullptr, keyed_.size());
   islandManifolds_.resize(keyed_.size());
   for (int i = 0; i < keyed_.size(); ++i) islandManifolds_[i] = all[keyed_[i].item];
-}
-
-void IslandSolver::LearnBodyPlaces(const btCollisionObject& object) {
-  static_assert(kBodyPlaces == BodyFields::kSolvedPlaces);
-  if (const btRigidBody* body = btRigidBody::upcast(&object)) {
-    BodyFields::SolvedPlaces(*body, bodyPlaces_);
-    placesKnown_ = true;
-  }
-}
-
-void IslandSolver::FetchSolved(const btCollisionObject* body) const {
-  if (!placesKnown_) return;
-  const auto* base = reinterpret_cast<const char*>(body);
-  for (const std::ptrdiff_t offset : bodyPlaces_) Prefetch(base + offset);
 }
 
 void IslandSolver::Flush(btDiscreteDynamicsWorld& world, const btContactSolverInfo& info) {

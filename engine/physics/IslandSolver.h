@@ -20,7 +20,6 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <LinearMath/btAlignedObjectArray.h>
 
-#include <cstddef>
 #include <cstdint>
 
 #include "engine/physics/IslandOrder.h"
@@ -49,10 +48,6 @@ class IslandSolver {
   void UpdateSleeping(btUnionFind& found, btCollisionObjectArray& objects);
   void GatherManifolds(btDispatcher& dispatcher);
   void Flush(btDiscreteDynamicsWorld& world, const btContactSolverInfo& info);
-  /// Where in a rigid body's record the solver reads, from the first one met.
-  void LearnBodyPlaces(const btCollisionObject& object);
-  /// Starts fetching what the solver will read of `body`.
-  void FetchSolved(const btCollisionObject* body) const;
 
   btAlignedObjectArray<IslandOrder::Entry> keyed_;  // the manifolds that need a response, by island
   IslandOrder order_;
@@ -60,9 +55,6 @@ class IslandSolver {
   btAlignedObjectArray<btCollisionObject*> islandBodies_;
   btAlignedObjectArray<btCollisionObject*> batchBodies_;
   btAlignedObjectArray<btPersistentManifold*> batchManifolds_;
-  static constexpr int kBodyPlaces = 16;
-  std::ptrdiff_t bodyPlaces_[kBodyPlaces] = {};
-  bool placesKnown_ = false;
   int64_t islands_ = 0;
   int64_t calls_ = 0;
 };
