@@ -48,11 +48,12 @@ void* FallbackAllocate(size_t size, int alignment) {
 }
 void FallbackFree(void* p) { std::free(static_cast<void**>(p)[-1]); }
 
-void* BulletAllocate(size_t size, int alignment) {
+// Unused where nothing is installed (under AddressSanitizer).
+[[maybe_unused]] void* BulletAllocate(size_t size, int alignment) {
   if (void* p = Arena().Allocate(size, static_cast<size_t>(alignment))) return p;
   return FallbackAllocate(size, alignment);
 }
-void BulletFree(void* p) {
+[[maybe_unused]] void BulletFree(void* p) {
   if (!p) return;
   if (Arena().Owns(p))
     Arena().Free(p);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/physics/PairDispatch.h"
+
 namespace engine::detail {
 
 
@@ -93,70 +95,103 @@ bool CapsuleBoxClosest(const btCapsuleShape& capsule, const btTransform& capsule
   return true;
 }
 
+CapsuleBoxAlgorithm::CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info,
+                                         const btConvexConvexAlgorithm::CreateFunc& convex)
+    : btCollisionAlgorithm(info),
+      convex_(convex),
+      store_(dynamic_cast<PairDispatcher*>(info.m_dispatcher1)),
+      manifold_(info.m_manifold) {}
+
 CapsuleBoxAlgorithm::~CapsuleBoxAlgorithm() {
-  inner_->~btCollisionAlgorithm();
-  m_dispatcher->freeCollisionAlgorithm(inner_);
+  if (owned_) m_dispatcher->releaseManifold(manifold_);
+}
+
+void CapsuleBoxAlgorithm::RunConvex(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                                    const btDispatcherInfo& info, btManifoldResult* result) {
+  // Bullet's test keeps nothing between turns but its manifold, so one made for this turn and
+  // handed the pair's manifold finds what the pair's own instance would.
+  btCollisionAlgorithmConstructionInfo construction;
+  construction.m_dispatcher1 = m_dispatcher;
+  construction.m_manifold = manifold_;
+  btConvexConvexAlgorithm convex(manifold_, construction, body0, body1, convex_.m_pdSolver,
+                                 convex_.m_numPerturbationIterations, convex_.m_minimumPointsPerturbationThreshold);
+  convex.processCollision(body0, body1, info, result);
+  // It refreshes only a manifold of its own making; the pair's own is refreshed here just as it
+  // would have been (a shared one is left to the shape that shares it).
+  if (owned_) result->refreshContactPoints();
 }
 
 void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                                            const btDispatcherInfo& info, btManifoldResult* result) {
   if (!manifold_) {
-    // Bullet's test makes its manifold on its first run and keeps it for the pair's life.
-    static thread_local btManifoldArray scratch;
-    scratch.resize(0);
-    inner_->getAllContactManifolds(scratch);
-    if (scratch.size() == 1) manifold_ = scratch[0];
+    // The pair's first turn is Bullet's test, which would make the manifold now.
+    const btCollisionObject* a = body0->getCollisionObject();
+    const btCollisionObject* b = body1->getCollisionObject();
+    manifold_ = store_ ? store_->NewPairManifold(a, b, this) : m_dispatcher->getNewManifold(a, b);
+    owned_ = true;
+    RunConvex(body0, body1, info, result);
+    return;
+  }
+  if (!owned_) {
+    RunConvex(body0, body1, info, result);
+    return;
   }
   const bool capsuleFirst = body0->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
   const btCollisionObjectWrapper* c = capsuleFirst ? body0 : body1;
   const btCollisionObjectWrapper* b = capsuleFirst ? body1 : body0;
   const auto* capsule = static_cast<const btCapsuleShape*>(c->getCollisionShape());
   const auto* box = static_cast<const btBoxShape*>(b->getCollisionShape());
-  if (manifold_) {
-    // An empty pair that is clearly apart is left as it is.
-    const btScalar breaking = manifold_->getContactBreakingThreshold();
-    if (manifold_->getNumContacts() == 0) {
-      const btScalar reach = capsule->getMargin() + box->getMargin() + breaking;
-      if (CapsuleClearOfBox(*capsule, c->getWorldTransform(), *box, b->getWorldTransform(), reach)) {
-        result->setPersistentManifold(manifold_);
-        return;
-      }
-    }
-    // Otherwise the closest points are worked out directly, as Bullet does for two capsules;
-    // only a capsule whose core reaches into the box needs its general test (and its
-    // penetration depth).
-    CapsuleBoxPoint contact;
-    if (CapsuleBoxClosest(*capsule, c->getWorldTransform(), *box, b->getWorldTransform(), contact)) {
+  // An empty pair that is clearly apart is left as it is.
+  const btScalar breaking = manifold_->getContactBreakingThreshold();
+  if (manifold_->getNumContacts() == 0) {
+    const btScalar reach = capsule->getMargin() + box->getMargin() + breaking;
+    if (CapsuleClearOfBox(*capsule, c->getWorldTransform(), *box, b->getWorldTransform(), reach)) {
       result->setPersistentManifold(manifold_);
-      if (contact.distance < breaking + result->m_closestPointDistanceThreshold) {
-        // Bullet's convention: the normal points from the second body to the first, and the
-        // point lies on the second body's surface.
-        if (capsuleFirst) result->addContactPoint(contact.normal, contact.onBox, contact.distance);
-        else result->addContactPoint(-contact.normal, contact.onCapsule, contact.distance);
-      }
-      result->refreshContactPoints();
       return;
     }
   }
-  inner_->processCollision(body0, body1, info, result);
+  // Otherwise the closest points are worked out directly, as Bullet does for two capsules; only a
+  // capsule whose core reaches into the box needs its general test (and its penetration depth).
+  CapsuleBoxPoint contact;
+  if (CapsuleBoxClosest(*capsule, c->getWorldTransform(), *box, b->getWorldTransform(), contact)) {
+    result->setPersistentManifold(manifold_);
+    if (contact.distance < breaking + result->m_closestPointDistanceThreshold) {
+      // Bullet's convention: the normal points from the second body to the first, and the
+      // point lies on the second body's surface.
+      if (capsuleFirst) result->addContactPoint(contact.normal, contact.onBox, contact.distance);
+      else result->addContactPoint(-contact.normal, contact.onCapsule, contact.distance);
+    }
+    result->refreshContactPoints();
+    return;
+  }
+  RunConvex(body0, body1, info, result);
 }
 
 btScalar CapsuleBoxAlgorithm::calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
                                                     const btDispatcherInfo& info, btManifoldResult* result) {
-  return inner_->calculateTimeOfImpact(body0, body1, info, result);
+  // Bullet's time of impact reads the bodies alone.
+  btCollisionAlgorithmConstructionInfo construction;
+  construction.m_dispatcher1 = m_dispatcher;
+  construction.m_manifold = manifold_;
+  btConvexConvexAlgorithm convex(manifold_, construction, nullptr, nullptr, convex_.m_pdSolver,
+                                 convex_.m_numPerturbationIterations, convex_.m_minimumPointsPerturbationThreshold);
+  return convex.calculateTimeOfImpact(body0, body1, info, result);
 }
 
 void CapsuleBoxAlgorithm::getAllContactManifolds(btManifoldArray& manifoldArray) {
-  inner_->getAllContactManifolds(manifoldArray);
+  // As Bullet's test: only a manifold of the pair's own.
+  if (owned_) manifoldArray.push_back(manifold_);
 }
+
+CapsuleBoxCreateFunc::CapsuleBoxCreateFunc(btCollisionAlgorithmCreateFunc* fallback)
+    : fallback_(fallback), convex_(dynamic_cast<const btConvexConvexAlgorithm::CreateFunc*>(fallback)) {}
 
 btCollisionAlgorithm* CapsuleBoxCreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
                                                                      const btCollisionObjectWrapper* body0,
                                                                      const btCollisionObjectWrapper* body1) {
-  btCollisionAlgorithm* inner = fallback_->CreateCollisionAlgorithm(info, body0, body1);
-  if (!inner) return nullptr;
+  if (!convex_) return fallback_->CreateCollisionAlgorithm(info, body0, body1);
   void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CapsuleBoxAlgorithm));
-  return new (memory) CapsuleBoxAlgorithm(info, inner);
+  return new (memory) CapsuleBoxAlgorithm(info, *convex_);
 }
 
 }  // namespace engine::detail

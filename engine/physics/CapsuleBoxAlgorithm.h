@@ -10,15 +10,21 @@
 // (to its tolerance), so the simulation is the same. Internal to the physics world.
 
 #include <btBulletCollisionCommon.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 
 namespace engine::detail {
 
+class PairDispatcher;
+
 /// The pair's test. Where the dispatcher knows a pair's algorithm is one of these it reaches its
-/// manifold ahead of time, to have it in the cache when the pair's turn comes.
+/// manifold ahead of time, to have it in the cache when the pair's turn comes. The manifold is
+/// the pair's own (made when Bullet's test would make it, on the pair's first turn, and given
+/// back when the pair goes); Bullet's test, where it is needed, runs on it as on a manifold it
+/// was handed. The engine's dispatcher makes it in its store, and may move it.
 class CapsuleBoxAlgorithm final : public btCollisionAlgorithm {
  public:
-  CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner)
-      : btCollisionAlgorithm(info), inner_(inner) {}
+  /// `convex` makes Bullet's own algorithm for the pair and must outlive this.
+  CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info, const btConvexConvexAlgorithm::CreateFunc& convex);
   ~CapsuleBoxAlgorithm() override;
 
   void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
@@ -27,24 +33,37 @@ class CapsuleBoxAlgorithm final : public btCollisionAlgorithm {
                                  btManifoldResult* result) override;
   void getAllContactManifolds(btManifoldArray& manifoldArray) override;
 
-  /// The inner test's manifold once this has seen it, else null.
+  /// The manifold the pair's points go to, once there is one, else null.
   const btPersistentManifold* manifold() const { return manifold_; }
+  /// The pair's own manifold once made, else null (also where a compound shape shares one).
+  btPersistentManifold* ownManifold() const { return owned_ ? manifold_ : nullptr; }
+  /// Told by the dispatcher where it has moved the pair's own manifold.
+  void ManifoldMoved(btPersistentManifold* to) { manifold_ = to; }
 
  private:
-  btCollisionAlgorithm* inner_;
-  btPersistentManifold* manifold_ = nullptr;  ///< the inner test's, once it has made it
+  /// Bullet's own test of the pair, on this pair's manifold.
+  void RunConvex(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                 const btDispatcherInfo& info, btManifoldResult* result);
+
+  const btConvexConvexAlgorithm::CreateFunc& convex_;
+  PairDispatcher* store_;                 ///< the dispatcher, when it is the engine's
+  btPersistentManifold* manifold_;        ///< the pair's own, or one a compound shape shares
+  bool owned_ = false;                    ///< manifold_ is the pair's own, to give back
 };
 
 class CapsuleBoxCreateFunc final : public btCollisionAlgorithmCreateFunc {
  public:
-  /// `fallback` makes Bullet's own algorithm for the pair; it must outlive this.
-  explicit CapsuleBoxCreateFunc(btCollisionAlgorithmCreateFunc* fallback) : fallback_(fallback) {}
+  /// `fallback` makes Bullet's own algorithm for the pair; it must outlive this. Only Bullet's
+  /// convex test can stand behind the capsule-and-box test: with any other, the pair gets the
+  /// fallback's own algorithm.
+  explicit CapsuleBoxCreateFunc(btCollisionAlgorithmCreateFunc* fallback);
   btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
                                                  const btCollisionObjectWrapper* body0,
                                                  const btCollisionObjectWrapper* body1) override;
 
  private:
   btCollisionAlgorithmCreateFunc* fallback_;
+  const btConvexConvexAlgorithm::CreateFunc* convex_;  ///< the fallback, if it is Bullet's convex test
 };
 
 /// The closest points of a capsule and a box, as Bullet's general convex test finds them.

@@ -20,6 +20,9 @@ constexpr int kCrowdStage = -1;
 // apart at once (contacts and trigger events come from the narrow phase, not from the boxes).
 constexpr btScalar kCrowdMargin = btScalar(0.2);
 
+// Room for this many crowd proxies in the broad phase's own range (address space only).
+constexpr int kProxyCapacity = 1 << 16;
+
 bool IsCrowdProxy(const btBroadphaseProxy* proxy) { return static_cast<const btDbvtProxy*>(proxy)->stage == kCrowdStage; }
 
 /// A crowd body's proxy, with a copy of its padded box in the tree beside the box it was last
@@ -193,7 +196,8 @@ uint32_t CrowdLayersOf(const LayerMatrix& matrix) {
 CrowdBroadphase::CrowdBroadphase(int listedPartners, int flatWorld)
     : btDbvtBroadphase(new(btAlignedAlloc(sizeof(CrowdPairCache), 16))
                            CrowdPairCache(std::clamp(listedPartners, 0, kMaxListedPartners))),
-      flatWorld_(std::clamp(flatWorld, 0, kMaxFlatWorld)) {
+      flatWorld_(std::clamp(flatWorld, 0, kMaxFlatWorld)),
+      proxies_(sizeof(CrowdProxy), kProxyCapacity) {
   m_releasepaircache = true;  // made here, gone with the base
 }
 
@@ -270,8 +274,11 @@ btBroadphaseProxy* CrowdBroadphase::createProxy(const btVector3& aabbMin, const 
     PairWith(crowd_, proxy->leaf);
     return proxy;
   }
-  auto* proxy = new (btAlignedAlloc(sizeof(CrowdProxy), 16))
-      CrowdProxy(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
+  // In the range's next slot, so the crowd's proxies lie in the order their bodies were made
+  // (and can be moved back into it); from the heap when the range is full.
+  void* room = proxies_.Take();
+  if (!room) room = btAlignedAlloc(sizeof(CrowdProxy), 16);
+  auto* proxy = new (room) CrowdProxy(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
   proxy->m_uniqueId = ++m_gid;
   proxy->stage = kCrowdStage;  // in no stage list of the base: those are for the rest of the world
   proxy->leaf = crowd_.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
@@ -290,7 +297,10 @@ void CrowdBroadphase::destroyProxy(btBroadphaseProxy* absproxy, btDispatcher* di
   crowd_.remove(proxy->leaf);
   m_paircache->removeOverlappingPairsContainingProxy(proxy, dispatcher);
   proxy->~CrowdProxy();
-  btAlignedFree(proxy);
+  if (proxies_.Owns(proxy))
+    proxies_.Give(proxy);
+  else
+    btAlignedFree(proxy);
   m_needcleanup = true;
 }
 
@@ -361,6 +371,29 @@ void CrowdBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
   worldListed_ = false;  // the base tidies its trees a little on every step
   if (crowd_.m_root) crowd_.optimizeIncremental(1 + (crowd_.m_leaves * m_dupdates) / 100);
+}
+
+int CrowdBroadphase::ArrangeProxies(const btCollisionObjectArray& objects) {
+  wanted_.clear();
+  for (int i = 0; i < objects.size(); ++i)
+    if (btBroadphaseProxy* proxy = objects[i]->getBroadphaseHandle(); proxy && IsCrowdProxy(proxy))
+      wanted_.push_back(proxy);
+  const int moves = proxies_.Arrange(wanted_.data(), static_cast<int>(wanted_.size()));
+  if (moves == 0) return 0;
+  // A crowd proxy is known to its body, its leaf in the crowd's tree and its pairs; no other
+  // proxy lists it (crowd bodies list only the world bodies they pair with).
+  for (int slot = 0, live = proxies_.liveBlocks(); slot < live; ++slot) {
+    if (proxies_.Moved(slot) == proxies_.At(slot)) continue;
+    auto* proxy = static_cast<CrowdProxy*>(proxies_.At(slot));
+    proxy->leaf->data = proxy;
+    static_cast<btCollisionObject*>(proxy->m_clientObject)->setBroadphaseHandle(proxy);
+  }
+  btBroadphasePairArray& pairs = m_paircache->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    pairs[i].m_pProxy0 = static_cast<btBroadphaseProxy*>(proxies_.Now(pairs[i].m_pProxy0));
+    pairs[i].m_pProxy1 = static_cast<btBroadphaseProxy*>(proxies_.Now(pairs[i].m_pProxy1));
+  }
+  return moves;
 }
 
 void CrowdBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {

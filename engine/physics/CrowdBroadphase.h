@@ -18,8 +18,12 @@
 // Internal to the physics world.
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 
 #include <cstdint>
+#include <vector>
+
+#include "engine/core/SlotRange.h"
 
 namespace engine {
 class LayerMatrix;
@@ -60,6 +64,14 @@ class CrowdBroadphase final : public btDbvtBroadphase {
   /// The base's step, and the same incremental tidying of the crowd's tree the base gives its own.
   void calculateOverlappingPairs(btDispatcher* dispatcher) override;
 
+  /// Moves the crowd's proxies so that they lie in the order `objects` (the world's list of
+  /// bodies, in which order each step sets their boxes) holds their bodies, and points their
+  /// bodies, tree leaves and pairs at their new places. Pairs, trees and every result stay as
+  /// they were. Call between steps. Returns how many proxies moved.
+  int ArrangeProxies(const btCollisionObjectArray& objects);
+  /// Crowd proxies that lie in the broad phase's own range (where ArrangeProxies can move them).
+  bool ProxyInRange(const btBroadphaseProxy* proxy) const { return proxies_.Owns(proxy); }
+
  private:
   /// Whether a proxy about to be made belongs in the crowd; made proxies carry the answer.
   bool JoinsCrowd(const btBroadphaseProxy* proxy) const;
@@ -80,6 +92,8 @@ class CrowdBroadphase final : public btDbvtBroadphase {
   bool worldFlat_ = false;    // and may stand for the walks
   uint32_t crowdLayers_ = 0;
   btAlignedObjectArray<const btDbvtNode*> stack_;  // for walks of the trees, kept for its room
+  SlotRange proxies_;                               // where the crowd's proxies lie
+  std::vector<void*> wanted_;                       // for ArrangeProxies, kept for its room
 };
 
 /// Layers, taken lowest first, of which no two (nor one with itself) make contact.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/physics/BodyStore.h"
 #include "engine/physics/ColliderShape.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -38,7 +39,7 @@ struct PhysicsBody {
   // Shapes first: the Bullet body refers to them and goes before them.
   std::shared_ptr<btCollisionShape> shape;                  ///< the body's shape, or the compound
   std::vector<std::shared_ptr<btCollisionShape>> children;  ///< a compound's parts
-  std::unique_ptr<btRigidBody> bt;
+  BodyPtr bt;                       ///< in the world's body store; moved by BodyStore::Arrange
 
   int index = -1;                   ///< position in the world's list
   btDbvtNode* rayLeaf = nullptr;    ///< in the ray index, when its layer has a tree

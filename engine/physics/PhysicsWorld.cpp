@@ -88,6 +88,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene) {
   shapes_ = std::make_unique<detail::ShapeCache>();
   rays_ = std::make_unique<detail::RayIndex>();
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  store_ = std::make_unique<detail::BodyStore>();
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -134,6 +135,8 @@ void PhysicsWorld::SetLayerMatrix(const LayerMatrix& matrix) {
 LayerMask PhysicsWorld::DefaultRaycastLayers() { return {~(1u << Layers::IgnoreRaycast)}; }
 
 size_t PhysicsWorld::bodyCount() const { return static_cast<size_t>(world_->getNumCollisionObjects()); }
+
+int PhysicsWorld::bodyArrangements() const { return store_->arrangements(); }
 
 // ---- registration ---------------------------------------------------------------------------------
 
@@ -434,7 +437,7 @@ void PhysicsWorld::RebuildShape(Body& body) {
   const bool fresh = !body.bt;
   if (fresh) {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape.get());
-    body.bt = std::make_unique<btRigidBody>(info);
+    body.bt = store_->Make(info);
     body.bt->setUserPointer(&body);
   } else {
     body.bt->setCollisionShape(shape.get());
@@ -668,9 +671,26 @@ void PhysicsWorld::SyncFromBullet() {
   }
 }
 
+void PhysicsWorld::ArrangeBodies() {
+  // Units spawn and die all the time, and Bullet's list of moving bodies, which every pass of the
+  // step and the write-back walk, drifts away from the order the bodies lie in. Now and then
+  // they are moved back into that order (only where they lie changes, not the list).
+  auto& world = static_cast<detail::StepWorld&>(*world_);
+  if (!store_->Due(world)) return;
+  const bool moved = store_->Arrange(world, [this](btRigidBody*, btRigidBody* to) {
+    Body& body = *detail::BodyOf(to);
+    (void)body.bt.release();  // the old place is the store's; the body now lives at `to`
+    body.bt.reset(to);
+    sync_[body.index].bt = to;
+  });
+  // The crowd's proxies, whose boxes the same walk sets, came and went with the bodies.
+  if (moved) crowdBroadphase_->ArrangeProxies(world.getCollisionObjectArray());
+}
+
 void PhysicsWorld::OnFixedStep(float dt) {
   PlacePending();
   SyncToBullet();
+  ArrangeBodies();
   world_->stepSimulation(dt, 1, dt);
   rays_->Refresh();
   SyncFromBullet();

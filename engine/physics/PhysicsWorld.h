@@ -45,6 +45,7 @@ class Rigidbody;
 
 namespace detail {
 struct PhysicsBody;
+class BodyStore;
 struct ColliderSlot;
 struct SyncRecord;
 class PairFilter;
@@ -103,6 +104,8 @@ class PhysicsWorld final : public SceneSystem {
 
   /// Bodies in Bullet's world, for tests and the inspector.
   size_t bodyCount() const;
+  /// How many times the bodies were moved back into the order the step walks them, for tests.
+  int bodyArrangements() const;
   /// The nearest enabled Rigidbody on the collider's object or above it.
   static Rigidbody* NearestRigidbody(const Collider& collider);
 
@@ -128,6 +131,7 @@ class PhysicsWorld final : public SceneSystem {
   void PlaceCollider(int slot);
   void SyncToBullet();
   void SyncFromBullet();
+  void ArrangeBodies();
   void CollectTriggerOverlaps();
   void DispatchTriggerEvents();
 
@@ -172,6 +176,7 @@ class PhysicsWorld final : public SceneSystem {
   LayerMatrix matrix_ = LayerMatrix::Game();
   int triggerBodies_ = 0;                         ///< bodies in Bullet's world that are triggers
 
+  std::unique_ptr<detail::BodyStore> store_;     ///< where the Bullet bodies lie; outlives them
   std::vector<std::unique_ptr<Body>> bodies_;     ///< owner of every body record
   std::vector<detail::SyncRecord> sync_;          ///< per body, in the same order: what each step reads
   uint64_t layerChanges_ = 0;                     ///< the scene's count of layer changes, as last seen

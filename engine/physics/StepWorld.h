@@ -37,6 +37,10 @@ class StepWorld final : public btDiscreteDynamicsWorld {
   /// Bullet's islands and batches, built from dense lists (engine/physics/IslandSolver).
   void solveConstraints(btContactSolverInfo& info) override;
   const IslandSolver& islandSolver() const { return islands_; }
+  /// Bullet's list of moving bodies, in the order every walk over them takes. Its order is the
+  /// simulation's; BodyStore moves the bodies themselves and points the entries at their new places.
+  btAlignedObjectArray<btRigidBody*>& movingBodies() { return m_nonStaticRigidBodies; }
+  const btAlignedObjectArray<btRigidBody*>& movingBodies() const { return m_nonStaticRigidBodies; }
 
  protected:
   // The first walk: kinematic state, gravity, damping and the predicted pose, body by body.

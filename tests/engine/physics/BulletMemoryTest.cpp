@@ -15,6 +15,7 @@ void PlayOneWorld(int units) {
   f.Ground();
   for (int i = 0; i < units; ++i) f.Unit("u", {(i % 20) * 0.28f - 2.8f, 0.36f, (i / 20) * 0.28f - 2.8f});
   f.Frames(20);
+  EXPECT_GT(engine::detail::BulletMemoryLiveBlocks(), 0u) << "the world's objects come from the arena";
 }
 }  // namespace
 
@@ -26,8 +27,7 @@ TEST(BulletMemory, WorldAfterWorldReusesTheSameMemory) {
   PlayOneWorld(150);
   PlayOneWorld(400);
   const size_t live = engine::detail::BulletMemoryLiveBlocks();
-  const size_t carved = engine::detail::BulletMemoryCarvedBytes();
-  EXPECT_GT(carved, 0u);
+  const size_t carved = engine::detail::BulletMemoryCarvedBytes();  // none when nothing outlives a world
   for (int world = 0; world < 40; ++world) {
     PlayOneWorld(world % 3 ? 400 : 150);
     EXPECT_EQ(engine::detail::BulletMemoryLiveBlocks(), live) << "world " << world;

@@ -196,7 +196,9 @@ std::string Difference(const Rig& stock, const Rig& ours) {
 
 TEST(PairDispatch, SameContactsAsBullets) {
   // Compared with == after every step, bodies and manifolds alike, for each way the world may
-  // ask for its narrow phase (the last three go Bullet's own way).
+  // ask for its narrow phase (the last three go Bullet's own way). On its own walk the engine's
+  // dispatcher keeps the capsule-and-box manifolds in its store and moves them after their pairs
+  // when bodies leave; Bullet's walk leaves every manifold where Bullet made it.
   struct Case {
     const char* what;
     Mode mode;
@@ -210,14 +212,22 @@ TEST(PairDispatch, SameContactsAsBullets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Rig stock(false, c.mode), ours(true, c.mode);
-    int most = 0;
+    const auto& dispatcher = static_cast<const engine::detail::PairDispatcher&>(*ours.dispatcher);
+    int most = 0, mostStored = 0;
     bool asleep = false;
     for (int n = 0; n < 160; ++n) {
       stock.Step(n);
       ours.Step(n);
       ASSERT_EQ(Difference(stock, ours), "") << "after step " << n;
       most = std::max(most, stock.dispatcher->getNumManifolds());
+      mostStored = std::max(mostStored, dispatcher.store().live());
       for (const auto& body : stock.bodies) asleep = asleep || body->getActivationState() == ISLAND_SLEEPING;
+    }
+    if (c.mode == Mode::Plain) {
+      EXPECT_GT(mostStored, 10);
+      EXPECT_GT(dispatcher.manifoldsMoved(), 0);
+    } else {
+      EXPECT_EQ(mostStored, 0);
     }
     if (c.mode == Mode::TimeOfImpact) continue;  // no pass of that kind makes contacts
     // The scene did what it is there for: many pairs touched, some bodies fell asleep.
