@@ -6,7 +6,9 @@
 #include <BulletDynamics/ConstraintSolver/btConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "engine/core/Prefetch.h"
 
@@ -14,33 +16,44 @@ namespace engine::detail {
 
 namespace {
 
-/// Where a rigid body keeps what the solver's setup and write-back read (its pose, inverse
-/// inertia, velocities, factors, forces), as offsets from the body. The layout is the class's, so
-/// the first body seen gives it for all.
-struct BodyLines {
-  int count = 0;
-  std::ptrdiff_t offset[12] = {};
+// Every helper that only hints is inlined where it is used, and written out without a loop: the
+// compiler takes a function or a loop that only hints for one that does nothing, and drops it.
 
-  explicit BodyLines(const btRigidBody& body) {
-    const auto* base = reinterpret_cast<const char*>(&body);
-    const void* fields[] = {&body.getWorldTransform(),
-                            reinterpret_cast<const char*>(&body.getWorldTransform()) + sizeof(btTransform) - 1,
-                            &body.getInvInertiaTensorWorld(),
-                            reinterpret_cast<const char*>(&body.getInvInertiaTensorWorld()) + sizeof(btMatrix3x3) - 1,
-                            &body.getLinearVelocity(),
-                            &body.getAngularVelocity(),
-                            &body.getLinearFactor(),
-                            &body.getAngularFactor(),
-                            &body.getTotalForce(),
-                            &body.getTotalTorque()};
-    for (const void* field : fields) {
-      const std::ptrdiff_t at = static_cast<const char*>(field) - base;
-      bool known = false;
-      for (int i = 0; i < count; ++i) known = known || offset[i] == at;
-      if (!known && count < 12) offset[count++] = at;
-    }
+/// What the island walks read of a body (its island tag, activation state and flags) lies in one
+/// or two lines of a record of a dozen; the solver's setup and write-back then read most of the
+/// rest (pose, inverse inertia and mass, velocities, factors, forces, friction and body flags).
+/// Asked for a few bodies ahead, the walks and the setup find them in cache instead of waiting on
+/// each body in turn. Only hints: a guess that is wrong costs a wasted fetch, never a different
+/// result.
+class BodyFields : btCollisionObject {
+ public:
+  [[gnu::always_inline]] static void FetchState(const btCollisionObject* body) {
+    if (!body) return;
+    Prefetch(&(body->*&BodyFields::m_islandTag1));
+    Prefetch(&(body->*&BodyFields::m_activationState1));
   }
 };
+
+template <std::size_t... Line>
+[[gnu::always_inline]] inline void FetchLines(const char* at, std::index_sequence<Line...>) {
+  (Prefetch(at + 64 * Line), ...);
+}
+
+/// Every line of a rigid body's record.
+[[gnu::always_inline]] inline void FetchRecord(const btCollisionObject* body) {
+  FetchLines(reinterpret_cast<const char*>(body), std::make_index_sequence<(sizeof(btRigidBody) + 63) / 64>{});
+}
+
+/// A manifold's two body pointers and its count of points, which every walk over manifolds reads
+/// first: they lie at its tail, after its points, on one line or across two.
+[[gnu::always_inline]] inline void FetchTail(const btPersistentManifold* manifold) {
+  const char* tail = reinterpret_cast<const char*>(manifold) + sizeof(btPersistentManifold);
+  Prefetch(tail - 48);
+  Prefetch(tail - 24);
+}
+
+// How many bodies or manifolds ahead of a walk their lines are asked for.
+constexpr int kAhead = 8;
 
 int IslandOf(const btPersistentManifold& manifold) {
   // Bullet's island of a manifold: its first body's, unless that body is in none.
@@ -80,6 +93,7 @@ void IslandSolver::Solve(btDiscreteDynamicsWorld& world, btContactSolverInfo& in
     bool sleeping = true;
     islandBodies_.resize(0);
     for (end = start; end < elements && found.getElement(end).m_id == island; ++end) {
+      if (end + kAhead < elements) FetchRecord(objects[found.getElement(end + kAhead).m_sz]);
       btCollisionObject* body = objects[found.getElement(end).m_sz];
       islandBodies_.push_back(body);
       if (body->isActive()) sleeping = false;
@@ -92,11 +106,11 @@ void IslandSolver::Solve(btDiscreteDynamicsWorld& world, btContactSolverInfo& in
     }
     if (!sleeping) {
       ++islands_;
-      for (int i = 0; i < islandBodies_.size(); ++i) {
-        FetchAhead(*islandBodies_[i]);
-        batchBodies_.push_back(islandBodies_[i]);
+      for (int i = 0; i < islandBodies_.size(); ++i) batchBodies_.push_back(islandBodies_[i]);
+      for (int i = first; i < first + count; ++i) {
+        FetchTail(islandManifolds_[i]);
+        batchManifolds_.push_back(islandManifolds_[i]);
       }
-      for (int i = first; i < first + count; ++i) batchManifolds_.push_back(islandManifolds_[i]);
       if (info.m_minimumSolverBatchSize <= 1 || batchManifolds_.size() > info.m_minimumSolverBatchSize)
         Flush(world, info);
     }
@@ -110,10 +124,13 @@ void IslandSolver::UpdateSleeping(btUnionFind& found, btCollisionObjectArray& ob
   // An island falls asleep when none of its bodies is awake (or kept awake); otherwise its
   // sleepers are told to wake, their time at rest starting again.
   const int elements = found.getNumElements();
+  int fetched = 0;  // bodies up to here have been asked for
   for (int start = 0, end = 0; start < elements; start = end) {
     const int island = found.getElement(start).m_id;
     for (end = start + 1; end < elements && found.getElement(end).m_id == island; ++end) {
     }
+    for (const int upTo = std::min(end + kAhead, elements); fetched < upTo; ++fetched)
+      BodyFields::FetchState(objects[found.getElement(fetched).m_sz]);
     bool allSleeping = true;
     for (int i = start; i < end; ++i) {
       const btCollisionObject& body = *objects[found.getElement(i).m_sz];
@@ -140,11 +157,15 @@ void IslandSolver::GatherManifolds(btDispatcher& dispatcher) {
   keyed_.resize(0);
   const int count = dispatcher.getNumManifolds();
   btPersistentManifold** all = count > 0 ? dispatcher.getInternalManifoldPointer() : nullptr;
-  constexpr int kAhead = 8;
   for (int i = 0; i < count; ++i) {
-    if (i + kAhead < count) {
-      // Its two body pointers, read next, sit after its points.
-      Prefetch(reinterpret_cast<const char*>(all[i + kAhead]) + sizeof(btPersistentManifold) - 32);
+    // A manifold's two body pointers sit after its points; once they have come, its bodies'
+    // states are asked for.
+    if (i + 8 * kAhead < count)
+      FetchTail(all[i + 8 * kAhead]);
+    if (i + 2 * kAhead < count) {
+      const btPersistentManifold& ahead = *all[i + 2 * kAhead];
+      BodyFields::FetchState(ahead.getBody0());
+      BodyFields::FetchState(ahead.getBody1());
     }
     btPersistentManifold* manifold = all[i];
     const btCollisionObject* a = manifold->getBody0();
@@ -171,14 +192,6 @@ void IslandSolver::Flush(btDiscreteDynamicsWorld& world, const btContactSolverIn
                                           info, world.getDebugDrawer(), world.getDispatcher());
   batchBodies_.resize(0);
   batchManifolds_.resize(0);
-}
-
-void IslandSolver::FetchAhead(const btCollisionObject& body) {
-  const btRigidBody* rigid = btRigidBody::upcast(&body);
-  if (!rigid) return;
-  static const BodyLines lines(*rigid);
-  const auto* base = reinterpret_cast<const char*>(rigid);
-  for (int i = 0; i < lines.count; ++i) Prefetch(base + lines.offset[i]);
 }
 
 }  // namespace engine::detail

@@ -6,9 +6,10 @@
 // them all again. Here every manifold's island is read once into a dense list of (island,
 // manifold), that list is put in the order Bullet's quicksort gives it (`IslandOrder`: the same
 // order, ties included, for less), and islands are gathered into
-// the solver's batches exactly as Bullet's world gathers them. While a batch is gathered the parts
-// of each body the solver's setup will read (pose, velocities, inertia, forces) are fetched
-// ahead, so the setup finds them in cache instead of waiting on each body in turn.
+// the solver's batches exactly as Bullet's world gathers them. Every walk asks for what it will
+// read a few bodies or manifolds ahead (a body's state; what the solver's setup reads of it; a
+// manifold's bodies and count as it joins a batch), so neither the walks nor the setup wait on
+// each body and manifold in turn.
 //
 // The solver sees the same bodies and manifolds in the same order in the same batches, so every
 // result is Bullet's own. The sleeping rules (an island all at rest falls asleep; a body woken by
@@ -47,8 +48,6 @@ class IslandSolver {
   void UpdateSleeping(btUnionFind& found, btCollisionObjectArray& objects);
   void GatherManifolds(btDispatcher& dispatcher);
   void Flush(btDiscreteDynamicsWorld& world, const btContactSolverInfo& info);
-  /// Starts fetching the lines of `body` the solver's setup will read.
-  void FetchAhead(const btCollisionObject& body);
 
   btAlignedObjectArray<IslandOrder::Entry> keyed_;  // the manifolds that need a response, by island
   IslandOrder order_;
