@@ -106,15 +106,20 @@ CapsuleBoxAlgorithm::~CapsuleBoxAlgorithm() {
   if (owned_) m_dispatcher->releaseManifold(manifold_);
 }
 
+btConvexConvexAlgorithm CapsuleBoxAlgorithm::ConvexTest(const btCollisionObjectWrapper* body0,
+                                                        const btCollisionObjectWrapper* body1) const {
+  btCollisionAlgorithmConstructionInfo construction;
+  construction.m_dispatcher1 = m_dispatcher;
+  construction.m_manifold = manifold_;
+  return btConvexConvexAlgorithm(manifold_, construction, body0, body1, convex_.m_pdSolver,
+                                 convex_.m_numPerturbationIterations, convex_.m_minimumPointsPerturbationThreshold);
+}
+
 void CapsuleBoxAlgorithm::RunConvex(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                                     const btDispatcherInfo& info, btManifoldResult* result) {
   // Bullet's test keeps nothing between turns but its manifold, so one made for this turn and
   // handed the pair's manifold finds what the pair's own instance would.
-  btCollisionAlgorithmConstructionInfo construction;
-  construction.m_dispatcher1 = m_dispatcher;
-  construction.m_manifold = manifold_;
-  btConvexConvexAlgorithm convex(manifold_, construction, body0, body1, convex_.m_pdSolver,
-                                 convex_.m_numPerturbationIterations, convex_.m_minimumPointsPerturbationThreshold);
+  btConvexConvexAlgorithm convex = ConvexTest(body0, body1);
   convex.processCollision(body0, body1, info, result);
   // It refreshes only a manifold of its own making; the pair's own is refreshed here just as it
   // would have been (a shared one is left to the shape that shares it).
@@ -170,12 +175,7 @@ void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0
 btScalar CapsuleBoxAlgorithm::calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
                                                     const btDispatcherInfo& info, btManifoldResult* result) {
   // Bullet's time of impact reads the bodies alone.
-  btCollisionAlgorithmConstructionInfo construction;
-  construction.m_dispatcher1 = m_dispatcher;
-  construction.m_manifold = manifold_;
-  btConvexConvexAlgorithm convex(manifold_, construction, nullptr, nullptr, convex_.m_pdSolver,
-                                 convex_.m_numPerturbationIterations, convex_.m_minimumPointsPerturbationThreshold);
-  return convex.calculateTimeOfImpact(body0, body1, info, result);
+  return ConvexTest(nullptr, nullptr).calculateTimeOfImpact(body0, body1, info, result);
 }
 
 void CapsuleBoxAlgorithm::getAllContactManifolds(btManifoldArray& manifoldArray) {

@@ -41,6 +41,8 @@ class CapsuleBoxAlgorithm final : public btCollisionAlgorithm {
   void ManifoldMoved(btPersistentManifold* to) { manifold_ = to; }
 
  private:
+  /// Bullet's convex test for this pair, for one turn, working on the pair's manifold.
+  btConvexConvexAlgorithm ConvexTest(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1) const;
   /// Bullet's own test of the pair, on this pair's manifold.
   void RunConvex(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                  const btDispatcherInfo& info, btManifoldResult* result);
