@@ -1,5 +1,7 @@
 #include "engine/core/SizeClassArena.h"
 
+#include "engine/core/LargePages.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 namespace engine {
 
 namespace {
-constexpr size_t kLargePage = size_t{2} << 20;
 constexpr size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 /// Each block is preceded by its class, so Free needs no size and no lookup table.
@@ -20,26 +21,12 @@ static_assert(sizeof(Header) == SizeClassArena::kAlignment);
 }  // namespace
 
 SizeClassArena::SizeClassArena(size_t reserveBytes) {
-  const size_t want = RoundUp(std::max(reserveBytes, kLargePage), kLargePage);
-  // Reserved, not committed: the kernel backs only the pages that are touched.
-  void* raw = mmap(nullptr, want + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (raw == MAP_FAILED) return;
-  // Large pages need 2 MB-aligned stretches: trim the mapping to an aligned one.
-  const auto start = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t aligned = RoundUp(start, kLargePage);
-  if (aligned > start) munmap(raw, aligned - start);
-  const uintptr_t tail = aligned + want;
-  if (start + want + kLargePage > tail) munmap(reinterpret_cast<void*>(tail), start + want + kLargePage - tail);
-  base_ = reinterpret_cast<char*>(aligned);
-  reserved_ = want;
-#ifdef MADV_HUGEPAGE
-  madvise(base_, reserved_, MADV_HUGEPAGE);  // a hint: without it the arena still works
-#endif
+  const LargePageRange range = ReserveLargePages(reserveBytes);
+  base_ = range.base;
+  reserved_ = range.bytes;
 }
 
-SizeClassArena::~SizeClassArena() {
-  if (base_) munmap(base_, reserved_);
-}
+SizeClassArena::~SizeClassArena() { ReleaseLargePages({base_, reserved_}); }
 
 int SizeClassArena::ClassOf(size_t size) {
   if (size <= 1024) return static_cast<int>((std::max<size_t>(size, 1) + 15) / 16) - 1;

@@ -1,6 +1,6 @@
 #include "engine/core/SlotRange.h"
 
-#include <sys/mman.h>
+#include "engine/core/LargePages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,8 +19,6 @@
 namespace engine {
 
 namespace {
-constexpr size_t kLargePage = size_t{2} << 20;
-
 // Free slots are closed to AddressSanitizer, so a block used after it was given back, or a
 // pointer left at a block's old place after a move, is reported as it would be on the heap.
 void Close(void* at, size_t bytes) {
@@ -40,16 +38,11 @@ void Open(void* at, size_t bytes) {
 }  // namespace
 
 SlotRange::SlotRange(size_t slotBytes, int capacity) : slotBytes_(std::max<size_t>(64, (slotBytes + 63) / 64 * 64)) {
-  const size_t want = (static_cast<size_t>(std::max(capacity, 1)) * slotBytes_ + kLargePage - 1) / kLargePage * kLargePage;
-  // Reserved, not committed: the kernel backs only the pages blocks are made in.
-  void* raw = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (raw == MAP_FAILED) return;
-  base_ = static_cast<char*>(raw);
-  mappedBytes_ = want;
-  capacity_ = static_cast<int>(want / slotBytes_);
-#ifdef MADV_HUGEPAGE
-  madvise(base_, mappedBytes_, MADV_HUGEPAGE);  // a hint: fewer address-translation misses per walk
-#endif
+  const LargePageRange range = ReserveLargePages(static_cast<size_t>(std::max(capacity, 1)) * slotBytes_);
+  if (!range.base) return;
+  base_ = range.base;
+  mappedBytes_ = range.bytes;
+  capacity_ = static_cast<int>(mappedBytes_ / slotBytes_);
   Close(base_, mappedBytes_);
   spare_.resize(slotBytes_);
 }
@@ -57,7 +50,7 @@ SlotRange::SlotRange(size_t slotBytes, int capacity) : slotBytes_(std::max<size_
 SlotRange::~SlotRange() {
   if (!base_) return;
   Open(base_, mappedBytes_);
-  munmap(base_, mappedBytes_);
+  ReleaseLargePages({base_, mappedBytes_});
 }
 
 void* SlotRange::Take() {
