@@ -196,6 +196,21 @@ TEST(Raycast, IntoADenseCrowdItFindsTheNearestOfAllItCrosses) {
 
 namespace {
 
+/// A body on "Enemies" made of two small boxes side by side (its children 0 and 1), at `at`.
+SceneObject& TwoPartBody(PhysicsFixture& f, const Vec3& at) {
+  SceneObject& pair = f.scene.CreateObject("pair");
+  pair.SetLayer(Layers::Enemies);
+  pair.transform().SetPosition(at);
+  for (float x : {-0.4f, 0.4f}) {
+    SceneObject& part = f.scene.CreateObject("part");
+    part.SetLayer(Layers::Enemies);
+    part.transform().SetParent(&pair.transform(), false);
+    part.transform().SetLocalPosition({x, 0, 0});
+    part.AddComponent<BoxCollider>().SetSize({0.3f, 0.3f, 0.3f});
+  }
+  return pair;
+}
+
 /// A mixed scene: a ground slab, static and turned walls, triggers, a crowd of walking capsules,
 /// turned boxes and spheres on several layers, a wide moving slab, a body of two parts and
 /// bodies on "Ignore Raycast".
@@ -230,17 +245,8 @@ void BuildMixedScene(PhysicsFixture& f, Random& random) {
   SceneObject& slab = f.Box("slab", {0, 0.6f, 0}, {6, 0.3f, 1}, Layers::Enemies);
   slab.AddComponent<Rigidbody>().SetIsKinematic(true);
   slab.AddComponent<Walker>().velocity = {0, 0, 1};
-  SceneObject& pair = f.scene.CreateObject("pair");
-  pair.SetLayer(Layers::Enemies);
-  pair.transform().SetPosition({2, 0.5f, 2});
+  SceneObject& pair = TwoPartBody(f, {2, 0.5f, 2});
   pair.AddComponent<Rigidbody>().SetConstraints(RigidbodyConstraints::FreezeRotation);
-  for (float x : {-0.4f, 0.4f}) {
-    SceneObject& part = f.scene.CreateObject("part");
-    part.SetLayer(Layers::Enemies);
-    part.transform().SetParent(&pair.transform(), false);
-    part.transform().SetLocalPosition({x, 0, 0});
-    part.AddComponent<BoxCollider>().SetSize({0.3f, 0.3f, 0.3f});
-  }
 }
 
 /// Every collider ForEachRayTarget offers is one RayBounds gives a box for, with that box, and
@@ -508,17 +514,7 @@ TEST(Raycast, WhetherARayEndsOnATagIsTheAnswerOfItsClosestHit) {
     SceneObject& clone = f.scene.Instantiate(source);
     clone.SetTag(source.CompareTag(tag) ? "Enemy" : tag);
   }
-  SceneObject& pair = f.scene.CreateObject("pair");
-  pair.SetLayer(Layers::Enemies);
-  pair.transform().SetPosition({0, 0.5f, 0});
-  for (float x : {-0.4f, 0.4f}) {
-    SceneObject& part = f.scene.CreateObject("part");
-    part.SetLayer(Layers::Enemies);
-    part.transform().SetParent(&pair.transform(), false);
-    part.transform().SetLocalPosition({x, 0, 0});
-    part.AddComponent<BoxCollider>().SetSize({0.3f, 0.3f, 0.3f});
-    if (x > 0) part.SetTag(tag);
-  }
+  TwoPartBody(f, {0, 0.5f, 0}).transform().GetChild(1)->gameObject().SetTag(tag);
   const LayerMask masks[] = {LayerMask::Of({Layers::Enemies}), PhysicsWorld::DefaultRaycastLayers()};
   const float lengths[] = {0.3f, 2.5f, 12.0f};
   int ends = 0, others = 0;
